@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine (as root) and builds Lumivane into build/.
+# Idempotent: with everything in place it goes straight to an incremental build.
+#
+#   scripts/bootstrap.sh            install what is missing, configure, build
+#   BUILD_DIR=build-asan scripts/bootstrap.sh   build into another folder
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DEPS="$ROOT/.deps"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+
+# Debian packages the build, the tests and the model generators need.
+DEBIAN_PACKAGES=(
+    build-essential cmake ninja-build pkg-config git ca-certificates
+    qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
+    libvips-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+    python3 python3-onnx python3-numpy python3-pil
+    xvfb x11-utils xauth imagemagick fonts-dejavu-core
+    g++-mingw-w64-x86-64
+)
+
+# ONNX Runtime headers: Debian's libonnxruntime-dev from the trixie suite (Debian 12 lacks it).
+ORT_DEV_PACKAGE="libonnxruntime-dev"
+ORT_DEV_VERSION="1.21.0+dfsg-1"
+ORT_DEV_SHA256="14f7d959d5deacbcf1504830d4189f91fc67382b399ed9ae9d3aa9c4050ced08"
+
+# ONNX Runtime library: the linux x64 build inside the npm package onnxruntime-node.
+ORT_NPM_PACKAGE="onnxruntime-node@1.30.0"
+ORT_NPM_TARBALL="onnxruntime-node-1.30.0.tgz"
+ORT_NPM_SHA256="6e3390d6b783e7be946fad629292799da28d0b42f84856e50d2c1b0383291e75"
+ORT_LIB_MEMBER="package/bin/napi-v6/linux/x64/libonnxruntime.so.1"
+ORT_LIB_SHA256="ffb75a925ba05e47b235bb66e3e3911714a80b328a9c9425539feb204aa32a23"
+
+log() { printf '[bootstrap] %s\n' "$*"; }
+
+verify_sha256() {  # file expected
+    local actual
+    actual="$(sha256sum "$1" | cut -d' ' -f1)"
+    if [[ "$actual" != "$2" ]]; then
+        echo "checksum mismatch for $1: expected $2, got $actual" >&2
+        rm -f "$1"
+        exit 1
+    fi
+}
+
+install_debian_packages() {
+    local missing=()
+    for pkg in "${DEBIAN_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done
+    # npm may come with a Node.js of another origin; Debian's npm is needed only without one.
+    command -v npm > /dev/null || missing+=(npm)
+    [[ ${#missing[@]} -eq 0 ]] && return
+    if [[ $EUID -ne 0 ]]; then
+        echo "missing Debian packages (run as root to install): ${missing[*]}" >&2
+        exit 1
+    fi
+    log "installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The mirror the system itself uses for Debian's main archive.
+debian_mirror() {
+    local uri
+    uri="$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n1 || true)"
+    if [[ -z "$uri" ]]; then
+        uri="$(grep -hsE '^deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+            grep -v security | sed -E 's/\[[^]]*\]//' | awk '{print $2}' | head -n1 || true)"
+    fi
+    [[ -n "$uri" ]] || { echo "no Debian mirror found in the apt sources" >&2; exit 1; }
+    printf '%s' "$uri"
+}
+
+install_onnxruntime_headers() {
+    local prefix="$DEPS/onnxruntime"
+    [[ -f "$prefix/include/onnxruntime_cxx_api.h" ]] && return
+    log "fetching $ORT_DEV_PACKAGE $ORT_DEV_VERSION headers (private apt configuration)"
+    local apt_dir="$DEPS/apt"
+    mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,etc/sources.list.d,etc/preferences.d,download}
+    : > "$apt_dir/status"
+    printf 'deb [arch=amd64] %s trixie main\n' "$(debian_mirror)" > "$apt_dir/etc/sources.list"
+    cat > "$apt_dir/apt.conf" <<EOF
+Dir::State "$apt_dir";
+Dir::State::lists "$apt_dir/lists";
+Dir::State::status "$apt_dir/status";
+Dir::Cache "$apt_dir/cache";
+Dir::Etc::sourcelist "$apt_dir/etc/sources.list";
+Dir::Etc::sourceparts "$apt_dir/etc/sources.list.d";
+Dir::Etc::preferencesparts "$apt_dir/etc/preferences.d";
+Dir::Etc::trustedparts "/usr/share/keyrings/";
+APT::Architecture "amd64";
+APT::Sandbox::User "root";
+EOF
+    APT_CONFIG="$apt_dir/apt.conf" apt-get update -qq
+    (cd "$apt_dir/download" && APT_CONFIG="$apt_dir/apt.conf" apt-get download -qq "$ORT_DEV_PACKAGE=$ORT_DEV_VERSION")
+    local deb
+    deb="$(ls "$apt_dir/download/${ORT_DEV_PACKAGE}_"*.deb)"
+    verify_sha256 "$deb" "$ORT_DEV_SHA256"
+    local unpack="$apt_dir/unpacked"
+    rm -rf "$unpack" && dpkg-deb -x "$deb" "$unpack"
+    mkdir -p "$prefix/include"
+    cp -r "$unpack/usr/include/onnxruntime/." "$prefix/include/"
+}
+
+install_onnxruntime_library() {
+    local lib="$DEPS/onnxruntime/lib/libonnxruntime.so.1"
+    if [[ -f "$lib" ]] && [[ "$(sha256sum "$lib" | cut -d' ' -f1)" == "$ORT_LIB_SHA256" ]]; then
+        return
+    fi
+    log "fetching $ORT_NPM_PACKAGE (linux x64 runtime library only)"
+    local npm_dir="$DEPS/npm"
+    mkdir -p "$npm_dir" "$(dirname "$lib")"
+    (cd "$npm_dir" && npm pack --silent "$ORT_NPM_PACKAGE" > /dev/null)
+    verify_sha256 "$npm_dir/$ORT_NPM_TARBALL" "$ORT_NPM_SHA256"
+    tar -xzf "$npm_dir/$ORT_NPM_TARBALL" -C "$npm_dir" "$ORT_LIB_MEMBER"
+    verify_sha256 "$npm_dir/$ORT_LIB_MEMBER" "$ORT_LIB_SHA256"
+    mv "$npm_dir/$ORT_LIB_MEMBER" "$lib"
+    rm -rf "$npm_dir/package" "$npm_dir/$ORT_NPM_TARBALL"
+}
+
+configure_and_build() {
+    if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
+        log "configuring $BUILD_DIR ($BUILD_TYPE)"
+        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime"
+    fi
+    cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+install_debian_packages
+install_onnxruntime_headers
+install_onnxruntime_library
+configure_and_build

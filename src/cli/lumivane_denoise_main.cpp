@@ -1,0 +1,2 @@
+// Entry of the headless batch denoiser.
+int main() { return 0; }

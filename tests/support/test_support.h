@@ -1,0 +1,61 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, environment overrides, paths to the built programs.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivane::testing {
+
+// A fresh folder below the system's temporary directory, removed with everything in it.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const { return path_ / child; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable for its lifetime, then restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Writes bytes to a file, creating its folder.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+// Reads a whole file as bytes.
+std::string read_file(const std::filesystem::path& path);
+
+// Result of running a program to its end.
+struct ProcessResult {
+    int exit_status = -1;
+    std::string standard_output;
+    std::string standard_error;
+};
+
+// Runs a program with arguments (no shell involved) and extra environment entries "NAME=value".
+ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extra_environment = {});
+
+// The folder holding the built programs, resources and the ONNX Runtime library.
+std::filesystem::path bin_directory();
+std::filesystem::path test_data_directory();
+std::filesystem::path test_models_directory();
+std::filesystem::path source_directory();
+
+}  // namespace lumivane::testing
