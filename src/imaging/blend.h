@@ -1,0 +1,13 @@
+#pragma once
+// The strength blend of the photo with its denoised version.
+
+#include "imaging/photo.h"
+
+namespace lumivane {
+
+// A new photo, per 8-bit channel photo * (1 - amount) + denoised * amount, rounded exactly as the
+// reference float arithmetic does. Both photos must have the same size (std::invalid_argument
+// otherwise); amount is clamped to 0..1.
+Photo blend_photos(const Photo& photo, const Photo& denoised, double amount);
+
+}  // namespace lumivane

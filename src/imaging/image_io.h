@@ -1,0 +1,45 @@
+#pragma once
+// Reading and writing photo files through the image library. Every function may be called from any
+// thread; the library is initialised once, on first use.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "imaging/photo.h"
+
+namespace lumivane {
+
+// Starts the image library once per process (later calls do nothing); safe to call from any thread.
+void initialise_image_library();
+
+struct ImageSize {
+    int width;
+    int height;
+};
+
+// Width and height from the file's header alone (PNG, JPEG, WebP, BMP), without decoding pixels.
+// Throws std::runtime_error when the file is missing or is no such image.
+ImageSize read_image_size(const std::filesystem::path& path);
+
+// Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey, palette and 16-bit
+// photos converted, orientation tags ignored. Throws std::runtime_error on any failure, including a
+// truncated or damaged file.
+Photo decode_photo(const std::filesystem::path& path);
+
+enum class SaveFormat { Png, Jpeg, Webp };
+
+// .jpg and .jpeg (any letter case) give JPEG, .webp WebP, every other extension or none PNG.
+SaveFormat save_format_for(const std::filesystem::path& target);
+
+// The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
+// RGBA; no metadata. Throws std::runtime_error when encoding fails.
+std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format);
+
+// Encodes by the target's extension and writes the file atomically: missing folders are created, the
+// data goes to a temporary file beside the target, which replaces the target only once complete.
+// A failure leaves any existing target untouched and no temporary file behind; it throws
+// std::runtime_error with the reason.
+void save_photo(const Photo& photo, const std::filesystem::path& target);
+
+}  // namespace lumivane
