@@ -2,9 +2,11 @@
 // The per-user and per-installation folders and files of the program. The globals are computed
 // once during start-up (steps 4 and 9) and stay fixed for the run; tests may set them directly.
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lumivane {
 
@@ -19,6 +21,14 @@ inline constexpr std::string_view LANGUAGE_PREFERENCE_FILE = "lumivane.bin";
 inline constexpr std::string_view VREL_ICON_FILE = "_VREL_icon.ico";
 inline constexpr std::string_view STARTUP_LOG_FILE = "startup_error.log";
 inline constexpr std::string_view HEADER_LOGO_FILE = "l.png";
+// The flag image of each language code, in language order.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> VREL_FLAG_FILES = {{
+    {"DE", "flag_de.png"},
+    {"EN", "flag_en.png"},
+    {"ES", "flag_es.png"},
+    {"FR", "flag_fr.png"},
+    {"IT", "flag_it.png"},
+}};
 
 extern std::filesystem::path APPDATA_DIRECTORY;       // APPDATA, else home / AppData / Roaming
 extern std::filesystem::path MAKER_DATA_DIRECTORY;    // APPDATA_DIRECTORY / "IN-VRELSOFT-TI"
