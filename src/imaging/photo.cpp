@@ -8,8 +8,8 @@ namespace lumivane {
 
 Photo::Photo(int width, int height, std::vector<std::uint8_t> rgb) : width_(width), height_(height) {
     if (width < 1 || height < 1) {
-        throw std::invalid_argument("photo size must be at least 1 x 1, got " + std::to_string(width) + " x " +
-                                    std::to_string(height));
+        throw std::invalid_argument("photo size must be at least 1 x 1, got " + std::to_string(width) +
+                                    " x " + std::to_string(height));
     }
     if (rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         throw std::invalid_argument("photo pixel buffer does not match its size");

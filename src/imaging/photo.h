@@ -13,7 +13,7 @@ namespace lumivane {
 // Copies share the pixels; nothing ever changes them after construction, so a photo may be handed
 // to another thread as it is. A default-constructed photo is empty.
 class Photo {
-public:
+  public:
     Photo() = default;
     // Takes the pixels over; throws std::invalid_argument unless rgb holds width * height * 3 bytes
     // and both sides are at least 1.
@@ -22,18 +22,22 @@ public:
     bool empty() const { return pixels_ == nullptr; }
     int width() const { return width_; }
     int height() const { return height_; }
-    std::size_t pixel_count() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+    std::size_t pixel_count() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    }
     std::size_t row_bytes() const { return static_cast<std::size_t>(width_) * 3; }
 
     std::span<const std::uint8_t> pixels() const;
-    const std::uint8_t* row(int y) const { return pixels_->data() + static_cast<std::size_t>(y) * row_bytes(); }
+    const std::uint8_t* row(int y) const {
+        return pixels_->data() + static_cast<std::size_t>(y) * row_bytes();
+    }
 
     // True when both hold the very same pixel buffer (not merely equal pixels).
     bool shares_pixels_with(const Photo& other) const { return pixels_ == other.pixels_; }
 
     friend bool operator==(const Photo& a, const Photo& b);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> pixels_;

@@ -1,0 +1,398 @@
+#include "imaging/image_io.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vips/vips8>
+
+#include "imaging/bmp_header.h"
+#include "imaging/vips_support.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+constexpr int JPEG_QUALITY = 95;
+constexpr int WEBP_QUALITY = 95;
+constexpr double OPAQUE_ALPHA = 255.0;
+// Enough of the file's start to tell the formats apart.
+constexpr std::size_t SIGNATURE_BYTES = 64;
+
+// Loaders for photographs; documents and data formats (SVG, PDF, CSV, matrices...) are refused.
+constexpr std::array<std::string_view, 9> PHOTO_LOADERS = {
+    "jpegload_source", "pngload_source", "webpload_source", "gifload_source", "tiffload_source",
+    "heifload_source", "jxlload_source", "jp2kload_source", "ppmload_source"};
+
+void discard_library_warning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+std::string quoted(const fs::path& path) {
+    return "\"" + utf8_path(path) + "\"";
+}
+
+// Reads the start of the file; throws with the system's reason when the file cannot be read.
+std::string read_signature(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+        throw std::runtime_error("cannot open " + quoted(path) + ": No such file or directory");
+    }
+    if (fs::is_directory(status)) {
+        throw std::runtime_error("cannot open " + quoted(path) + ": Is a directory");
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot open " + quoted(path) + ": " + std::strerror(errno));
+    }
+    std::string bytes(SIGNATURE_BYTES, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+std::vector<char> read_whole_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        throw std::runtime_error("cannot open " + quoted(path) + ": " + std::strerror(errno));
+    }
+    const std::streamoff size = file.tellg();
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        throw std::runtime_error("cannot read " + quoted(path));
+    }
+    return bytes;
+}
+
+// Opens a non-BMP file through the library's source loaders; only the header is read here.
+VImage open_with_source_loader(const fs::path& path, bool for_decoding) {
+    vips::VSource source = vips::VSource::new_from_file(utf8_path(path).c_str());
+    const char* loader = vips_foreign_find_load_source(source.get_source());
+    if (loader == nullptr) {
+        vips_error_clear();
+        throw std::runtime_error(quoted(path) + " is not a supported image file");
+    }
+    if (std::ranges::find(PHOTO_LOADERS, std::string_view(loader)) == PHOTO_LOADERS.end()) {
+        throw std::runtime_error(quoted(path) + " is not a supported image file (" + loader + ")");
+    }
+    vips::VOption* options = VImage::option();
+    if (for_decoding) {
+        // Sequential reading lets a truncated file fail while pixels are read instead of coming out grey.
+        options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    }
+    return VImage::new_from_source(source, "", options);
+}
+
+// Any colour model and sample format to three 8-bit channels; alpha is dropped, never blended.
+VImage to_rgb8(VImage image) {
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    switch (interpretation) {
+        case VIPS_INTERPRETATION_sRGB:
+        case VIPS_INTERPRETATION_RGB:
+        case VIPS_INTERPRETATION_B_W:
+        case VIPS_INTERPRETATION_MULTIBAND:
+            break;
+        case VIPS_INTERPRETATION_RGB16:
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+            break;
+        case VIPS_INTERPRETATION_GREY16:
+            image = image.colourspace(VIPS_INTERPRETATION_B_W);
+            break;
+        default:  // CMYK, Lab, XYZ, scRGB and the like
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+            break;
+    }
+    if (image.format() == VIPS_FORMAT_USHORT) {
+        image = (image >> 8).cast(VIPS_FORMAT_UCHAR);
+    } else if (image.format() != VIPS_FORMAT_UCHAR) {
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    }
+    if (image.bands() == 2) {
+        image = image.extract_band(0);
+    } else if (image.bands() > 3) {
+        image = image.extract_band(0, VImage::option()->set("n", 3));
+    }
+    if (image.bands() == 1) {
+        image = image.bandjoin({image, image});
+    }
+    return image;
+}
+
+Photo decode_to_photo(VImage image) {
+    image = to_rgb8(image);
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    // Pixels land straight in the photo's buffer.
+    VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
+    image.write(target);
+    return Photo(width, height, std::move(rgb));
+}
+
+std::vector<std::uint8_t> take_blob(VipsBlob* blob) {
+    std::size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &size));
+    std::vector<std::uint8_t> bytes(data, data + size);
+    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
+    return bytes;
+}
+
+std::string lower_extension(const fs::path& path) {
+    std::string extension = utf8_path(path.extension());
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string system_error_text(int error_number) {
+    return std::system_category().message(error_number);
+}
+
+// A file of the target's folder that does not exist yet, opened for writing.
+struct TemporaryFile {
+    fs::path path;
+    int descriptor = -1;
+};
+
+TemporaryFile create_temporary_beside(const fs::path& target) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    constexpr int ATTEMPTS = 100;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
+        fs::path name = ".";
+        name += target.filename();
+        name += suffix;
+        const fs::path candidate = target.parent_path() / name;
+#ifdef _WIN32
+        const int descriptor =
+            _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (descriptor >= 0) {
+            return {candidate, descriptor};
+        }
+        if (errno != EEXIST) {
+            throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(errno));
+        }
+    }
+    throw std::runtime_error("cannot write " + quoted(target) + ": no free temporary file name");
+}
+
+void write_all(int descriptor, const std::vector<std::uint8_t>& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        constexpr std::size_t CHUNK = std::size_t{1} << 24;
+        const std::size_t count = std::min(CHUNK, bytes.size() - written);
+#ifdef _WIN32
+        const auto result = _write(descriptor, bytes.data() + written, static_cast<unsigned>(count));
+#else
+        const auto result = ::write(descriptor, bytes.data() + written, count);
+#endif
+        if (result < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::system_category());
+        }
+        written += static_cast<std::size_t>(result);
+    }
+#ifdef _WIN32
+    if (_commit(descriptor) != 0) {
+        throw std::system_error(errno, std::system_category());
+    }
+#else
+    if (::fsync(descriptor) != 0) {
+        throw std::system_error(errno, std::system_category());
+    }
+#endif
+}
+
+int close_descriptor(int descriptor) {
+#ifdef _WIN32
+    return _close(descriptor);
+#else
+    return ::close(descriptor);
+#endif
+}
+
+// Makes the rename itself durable; best-effort, the file is complete either way.
+void sync_folder(const fs::path& folder) {
+#ifndef _WIN32
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+}  // namespace
+
+std::string utf8_path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string library_error_text(const vips::VError& error) {
+    std::string text = error.what();
+    std::ranges::replace(text, '\n', ' ');
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+void initialise_image_library() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("lumivane") != 0) {
+            const std::string reason = vips_error_buffer();
+            vips_error_clear();
+            throw std::runtime_error("cannot start the image library: " + reason);
+        }
+        // Photos pass through once; cached operations would only pin their buffers in memory.
+        vips_cache_set_max(0);
+        // Decoder warnings become errors through fail_on; their text has no reader on the console.
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, discard_library_warning, nullptr);
+    });
+}
+
+ImageSize read_image_size(const fs::path& path) {
+    initialise_image_library();
+    const std::string signature = read_signature(path);
+    if (is_bmp_signature(signature)) {
+        std::ifstream file(path, std::ios::binary);
+        return read_bmp_size(file, utf8_path(path));
+    }
+    try {
+        const VImage image = open_with_source_loader(path, false);
+        return {image.width(), image.height()};
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot read " + quoted(path) + ": " + library_error_text(error));
+    }
+}
+
+Photo decode_photo(const fs::path& path) {
+    initialise_image_library();
+    const std::string signature = read_signature(path);
+    try {
+        if (is_bmp_signature(signature)) {
+            // Checks the header first: the BMP decoder accepts files that are not BMPs at all.
+            std::ifstream file(path, std::ios::binary);
+            read_bmp_size(file, utf8_path(path));
+            const std::vector<char> bytes = read_whole_file(path);
+            return decode_to_photo(VImage::new_from_buffer(
+                bytes.data(), bytes.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
+        }
+        return decode_to_photo(open_with_source_loader(path, true));
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot decode " + quoted(path) + ": " + library_error_text(error));
+    }
+}
+
+SaveFormat save_format_for(const fs::path& target) {
+    const std::string extension = lower_extension(target);
+    if (extension == ".jpg" || extension == ".jpeg") {
+        return SaveFormat::Jpeg;
+    }
+    if (extension == ".webp") {
+        return SaveFormat::Webp;
+    }
+    return SaveFormat::Png;
+}
+
+std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
+    if (photo.empty()) {
+        throw std::invalid_argument("cannot encode an empty photo");
+    }
+    initialise_image_library();
+    try {
+        const VImage rgb = wrap_photo(photo);
+        switch (format) {
+            case SaveFormat::Jpeg:
+                return take_blob(rgb.jpegsave_buffer(VImage::option()
+                                                         ->set("Q", JPEG_QUALITY)
+                                                         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
+                                                         ->set("strip", true)));
+            case SaveFormat::Webp:
+                return take_blob(
+                    rgb.bandjoin_const({OPAQUE_ALPHA})
+                        .webpsave_buffer(VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true)));
+            case SaveFormat::Png:
+                return take_blob(
+                    rgb.bandjoin_const({OPAQUE_ALPHA}).pngsave_buffer(VImage::option()->set("strip", true)));
+        }
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot encode the image: " + library_error_text(error));
+    }
+    throw std::invalid_argument("unknown save format");
+}
+
+void save_photo(const Photo& photo, const fs::path& requested_target) {
+    fs::path target = requested_target;
+    std::error_code error;
+    // A link is written through, as opening the name for writing would.
+    if (fs::is_symlink(target, error)) {
+        const fs::path resolved = fs::weakly_canonical(target, error);
+        if (!error) {
+            target = resolved;
+        }
+    }
+    const fs::path absolute_target = fs::absolute(target, error);
+    if (!error) {
+        target = absolute_target;
+    }
+    const fs::path folder = target.parent_path();
+    fs::create_directories(folder, error);
+    if (error) {
+        throw std::runtime_error("cannot create the folder " + quoted(folder) + ": " + error.message());
+    }
+
+    const std::vector<std::uint8_t> encoded = encode_photo(photo, save_format_for(target));
+
+    TemporaryFile temporary = create_temporary_beside(target);
+    try {
+        write_all(temporary.descriptor, encoded);
+        const int descriptor = std::exchange(temporary.descriptor, -1);
+        if (close_descriptor(descriptor) != 0) {
+            throw std::system_error(errno, std::system_category());
+        }
+        fs::rename(temporary.path, target);
+    } catch (const std::system_error& failure) {
+        if (temporary.descriptor >= 0) {
+            close_descriptor(temporary.descriptor);
+        }
+        fs::remove(temporary.path, error);
+        const int code = failure.code().value();
+        throw std::runtime_error("cannot write " + quoted(requested_target) + ": " + system_error_text(code));
+    }
+    sync_folder(folder);
+}
+
+}  // namespace lumivane

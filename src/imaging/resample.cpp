@@ -1,0 +1,95 @@
+#include "imaging/resample.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vips/vips8>
+
+#include "imaging/image_io.h"
+#include "imaging/vips_support.h"
+
+namespace lumivane {
+
+using vips::VImage;
+
+namespace {
+
+// Large reductions first average whole blocks so that Lanczos reduces by at most about this factor.
+constexpr double REDUCING_GAP = 3.0;
+
+// The whole block factor of one axis: floor(source / target / gap), at least 1.
+int block_factor(int source, int target) {
+    return std::max(1, static_cast<int>(static_cast<double>(source) / target / REDUCING_GAP));
+}
+
+Photo to_photo(VImage image, int width, int height) {
+    if (image.width() != width || image.height() != height) {
+        // The resamplers round their output size; a stray edge pixel is cut or repeated.
+        image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    }
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
+    image.write(target);
+    return Photo(width, height, std::move(rgb));
+}
+
+}  // namespace
+
+Photo resize_for_display(const Photo& photo, int width, int height) {
+    if (photo.empty()) {
+        throw std::invalid_argument("cannot resize an empty photo");
+    }
+    if (width < 1 || height < 1) {
+        throw std::invalid_argument("display size must be at least 1 x 1, got " + std::to_string(width) +
+                                    " x " + std::to_string(height));
+    }
+    if (width == photo.width() && height == photo.height()) {
+        return photo;
+    }
+    initialise_image_library();
+    try {
+        VImage image = wrap_photo(photo);
+        const int factor_x = block_factor(photo.width(), width);
+        const int factor_y = block_factor(photo.height(), height);
+        if (factor_x > 1 || factor_y > 1) {
+            // ceil keeps the last partial block, so the shrunken image covers the whole photo.
+            image = image.shrink(factor_x, factor_y, VImage::option()->set("ceil", true));
+        }
+        const double shrink_x = static_cast<double>(image.width()) / width;
+        const double shrink_y = static_cast<double>(image.height()) / height;
+        if (shrink_x >= 1.0 && shrink_y >= 1.0) {
+            image = image.reduce(shrink_x, shrink_y, VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+        } else {
+            // Enlarging on at least one axis; no block step can apply then.
+            image = image.resize(1.0 / shrink_x, VImage::option()
+                                                     ->set("vscale", 1.0 / shrink_y)
+                                                     ->set("kernel", VIPS_KERNEL_LANCZOS3)
+                                                     ->set("gap", 0.0));
+        }
+        return to_photo(image, width, height);
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot resize the image: " + library_error_text(error));
+    }
+}
+
+Photo crop_photo(const Photo& photo, int x, int y, int width, int height) {
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(photo.width(), x + width);
+    const int bottom = std::min(photo.height(), y + height);
+    if (photo.empty() || right <= left || bottom <= top) {
+        throw std::invalid_argument("the region lies outside the photo");
+    }
+    const int region_width = right - left;
+    const int region_height = bottom - top;
+    const std::size_t region_row_bytes = static_cast<std::size_t>(region_width) * 3;
+    std::vector<std::uint8_t> rgb(region_row_bytes * static_cast<std::size_t>(region_height));
+    for (int row = 0; row < region_height; ++row) {
+        std::memcpy(rgb.data() + region_row_bytes * static_cast<std::size_t>(row),
+                    photo.row(top + row) + static_cast<std::size_t>(left) * 3, region_row_bytes);
+    }
+    return Photo(region_width, region_height, std::move(rgb));
+}
+
+}  // namespace lumivane
