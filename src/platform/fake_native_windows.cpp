@@ -35,6 +35,16 @@ std::int64_t distance_squared(const NativeRect& window, const NativeRect& bounds
 
 }  // namespace
 
+FakeNativeWindows::Window& FakeNativeWindows::add_window(NativeHandle handle, NativeRect rect,
+                                                         NativeHandle root) {
+    Window& window = windows[handle];
+    window = Window{};
+    window.rect = rect;
+    window.normal_rect = rect;
+    window.root = root;
+    return window;
+}
+
 NativeHandle FakeNativeWindows::add_monitor(NativeRect bounds, NativeRect work, bool primary) {
     const NativeHandle handle = FIRST_FAKE_MONITOR + monitors.size();
     monitors.push_back(Monitor{handle, bounds, work, primary, false});

@@ -56,6 +56,9 @@ class FakeNativeWindows final : public NativeWindows {
     bool dpi_awareness_set = false;
     std::optional<std::string> app_user_model_id;
 
+    // Adds (or replaces) a window with its outer rectangle and top-level ancestor (0 for a top-level
+    // window) and returns it for further settings.
+    Window& add_window(NativeHandle handle, NativeRect rect, NativeHandle root = 0);
     // Adds a monitor and returns its handle (monitors are numbered from 0x1000 on).
     NativeHandle add_monitor(NativeRect bounds, NativeRect work, bool primary = false);
     // The calls made so far whose name is name, e.g. calls_named("ShowWindow").

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/fake_native_windows.h"
+#include "platform/portable_native_windows.h"
+#include "platform/windows_api_values.h"
+
+namespace lumivane {
+namespace {
+
+TEST(PortableNativeWindows, HasNoHandleMonitorOwnerOrIcon) {
+    PortableNativeWindows portable;
+    const NativeHandle window = 0x1234;
+
+    EXPECT_FALSE(portable.is_native());
+    EXPECT_FALSE(portable.is_window(window));
+    EXPECT_EQ(portable.get_ancestor(window, GA_ROOT), 0u);
+    EXPECT_FALSE(portable.is_zoomed(window));
+    EXPECT_FALSE(portable.is_iconic(window));
+    EXPECT_EQ(portable.get_window_rect(window), std::nullopt);
+    EXPECT_EQ(portable.monitor_from_window(0, MONITOR_DEFAULTTOPRIMARY), 0u);
+    EXPECT_EQ(portable.monitor_work_area(1), std::nullopt);
+    EXPECT_EQ(portable.system_metric(SM_CXICON), 0);
+    EXPECT_EQ(portable.load_icon_from_file("_VREL_icon.ico", 32), 0u);
+    EXPECT_EQ(portable.pictures_known_folder(), std::nullopt);
+    EXPECT_EQ(portable.user_default_ui_language(), std::nullopt);
+    // The calls that only act do nothing and do not fail.
+    portable.show_window(window, SW_MAXIMIZE);
+    portable.set_owner(window, 0x99);
+    portable.send_set_icon(window, ICON_BIG, 0x77);
+    portable.set_process_dpi_awareness();
+    portable.set_app_user_model_id(APP_USER_MODEL_ID);
+}
+
+TEST(NativeWindowsFactory, GivesOneInstanceForTheProcess) {
+    EXPECT_EQ(&native_windows(), &native_windows());
+}
+
+class FakeNativeWindowsTest : public ::testing::Test {
+  protected:
+    FakeNativeWindowsTest() {
+        primary = fake.add_monitor({0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true);
+        second = fake.add_monitor({1920, 0, 4480, 1440}, {1920, 0, 4480, 1400});
+    }
+
+    FakeNativeWindows fake;
+    NativeHandle primary = 0;
+    NativeHandle second = 0;
+};
+
+TEST_F(FakeNativeWindowsTest, FindsTheMonitorOfAWindowAndThePrimaryOneWithoutAWindow) {
+    fake.add_window(0x10, {2000, 100, 2800, 700});
+    fake.add_window(0x20, {-3000, -3000, -2900, -2900});  // off every monitor
+
+    EXPECT_EQ(fake.monitor_from_window(0x10, MONITOR_DEFAULTTONEAREST), second);
+    EXPECT_EQ(fake.monitor_from_window(0x20, MONITOR_DEFAULTTONEAREST), primary);
+    EXPECT_EQ(fake.monitor_from_window(0, MONITOR_DEFAULTTOPRIMARY), primary);
+    EXPECT_EQ(fake.monitor_work_area(second), (NativeRect{1920, 0, 4480, 1400}));
+}
+
+TEST_F(FakeNativeWindowsTest, MaximizesToTheWorkAreaAndRestoresInTwoSteps) {
+    fake.add_window(0x10, {2000, 100, 2800, 700}).iconic = true;
+
+    fake.show_window(0x10, SW_RESTORE);
+    EXPECT_FALSE(fake.windows[0x10].iconic);
+    fake.show_window(0x10, SW_MAXIMIZE);
+    EXPECT_TRUE(fake.windows[0x10].zoomed);
+    EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{1920, 0, 4480, 1400}));
+    fake.show_window(0x10, SW_RESTORE);
+    EXPECT_FALSE(fake.windows[0x10].zoomed);
+    EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{2000, 100, 2800, 700}));
+}
+
+TEST_F(FakeNativeWindowsTest, RecordsCallsInOrderAndThrowsForFailingOnes) {
+    fake.add_window(0x10, {});
+    fake.failing_calls.insert("ShowWindow");
+
+    EXPECT_TRUE(fake.is_window(0x10));
+    EXPECT_THROW(fake.show_window(0x10, SW_MAXIMIZE), std::runtime_error);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"IsWindow(0x10)", "ShowWindow(0x10, 3)"}));
+    EXPECT_EQ(fake.calls_named("ShowWindow"), (std::vector<std::string>{"ShowWindow(0x10, 3)"}));
+}
+
+}  // namespace
+}  // namespace lumivane
