@@ -1,0 +1,176 @@
+// The strength blend of the photo with the denoised image, and saving the result.
+
+#include <QApplication>
+#include <QCursor>
+#include <QMainWindow>
+#include <algorithm>
+#include <thread>
+
+#include "errors/exception_text.h"
+#include "i18n/ui/dialog_service.h"
+#include "imaging/blend.h"
+#include "imaging/file_identity.h"
+#include "imaging/image_io.h"
+#include "shell/paths.h"
+#include "shell/ui/ui_scheduler.h"
+#include "shell/window_placement.h"
+#include "workspace/save_naming.h"
+#include "workspace/ui/object_remover_panel.h"
+
+namespace lumivane {
+
+namespace {
+
+// Rest after the last slider movement before blending.
+constexpr int BLEND_DEBOUNCE_MS = 120;
+// Strengths this close to the ends take the denoised image or the photo itself, without blending.
+constexpr double FULL_STRENGTH = 0.999;
+constexpr double NO_STRENGTH = 0.001;
+constexpr double PERCENT = 100.0;
+
+// The save dialog's file types, shown as they stand.
+const std::vector<FileType>& save_file_types() {
+    static const std::vector<FileType> types = {
+        {"PNG", "*.png"}, {"JPEG", "*.jpg *.jpeg"}, {"WebP", "*.webp"}};
+    return types;
+}
+
+std::string failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return describe_exception(failure);
+    }
+}
+
+}  // namespace
+
+void ObjectRemoverPanel::_schedule_blend() {
+    if (_blend_job) {
+        ui().cancel(*_blend_job);
+        _blend_job.reset();
+    }
+    _blend_job = ui().after(
+        BLEND_DEBOUNCE_MS, [this] { _apply_strength(); }, "_apply_strength");
+}
+
+void ObjectRemoverPanel::_apply_strength() {
+    _blend_job.reset();
+    if (_denoised.empty() || original_image.empty()) {
+        return;
+    }
+    const double amount = std::clamp(strength_var.get() / PERCENT, 0.0, 1.0);
+    if (amount >= FULL_STRENGTH) {
+        result_image = _denoised;
+    } else if (amount <= NO_STRENGTH) {
+        result_image = original_image;
+    } else {
+        result_image = blend_photos(original_image, _denoised, amount);
+    }
+    _schedule_render();
+}
+
+std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::string_view fallback) const {
+    return filename_suffix_from(_language_setting(key, fallback), fallback);
+}
+
+bool ObjectRemoverPanel::_is_original_file(const std::filesystem::path& path) const {
+    if (source_path.empty() || path.empty()) {
+        return false;
+    }
+    return refers_to_same_file(path, source_path);
+}
+
+void ObjectRemoverPanel::_warn_original_protected() {
+    show_warning(main_window(), _tr("original_protected_title"), _tr("original_protected_message"));
+}
+
+void ObjectRemoverPanel::_save_result() {
+    if (result_image.empty() || _saving) {
+        return;
+    }
+    std::optional<std::filesystem::path> integrated_output;
+    if (integrated_mode && !output_path.empty()) {
+        integrated_output = expand_user(output_path);
+    }
+    const auto default_name =
+        default_save_name(source_path, _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
+
+    std::filesystem::path target;
+    if (integrated_output) {
+        target = png_output_path(*integrated_output);
+        if (_is_original_file(target)) {
+            _warn_original_protected();
+            return;
+        }
+    } else {
+        FileDialogRequest request;
+        request.title = _tr("save_result");
+        request.file_types = save_file_types();
+        request.initial_file = default_name.string();
+        request.default_extension = PNG_EXTENSION;
+        while (true) {
+            std::optional<std::filesystem::path> chosen;
+            try {
+                chosen = dialogs().save_as(main_window(), request);
+            } catch (...) {
+                placement()._restore_after_native_dialog();
+                throw;  // a failing dialog is a program error, reported by the callback handler
+            }
+            placement()._restore_after_native_dialog();
+            if (chosen && !chosen->empty() && _is_original_file(*chosen)) {
+                _warn_original_protected();
+                continue;
+            }
+            target = chosen.value_or(std::filesystem::path());
+            break;
+        }
+        if (target.empty()) {
+            return;
+        }
+    }
+    _write_result(result_image, target, integrated_output.has_value());
+}
+
+void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem::path& target,
+                                       bool integrated_output) {
+    // Encoding a large photo takes seconds: the window keeps drawing and shows that it is busy.
+    _saving = true;
+    _set_editor_enabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::thread([this, image, target, integrated_output] {
+        std::exception_ptr failure;
+        try {
+            // Atomic: a temporary file beside the target replaces it only once complete.
+            save_photo(image, target);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            ui().post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
+                      "_finish_save");
+        } catch (...) {
+            // The window is gone.
+        }
+    }).detach();
+}
+
+void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {
+    _saving = false;
+    QApplication::restoreOverrideCursor();
+    _set_editor_enabled(true);
+    if (failure) {
+        show_error(main_window(), _tr("save_failed_title"),
+                   _tr("save_failed_message", {{"error", failure_text(failure)}}));
+        return;
+    }
+    _set_status(_tr("result_saved"));
+    if (integrated_output) {
+        // The host reads the file once the process has ended.
+        ui().after_idle([this] { _close_application(); }, "_close_application");
+    }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,147 @@
+// Opening a photo: from a path or through the open dialog, asking first about very large photos.
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QPushButton>
+#include <array>
+#include <string_view>
+
+#include "errors/exception_text.h"
+#include "errors/ui/friendly_dialogs.h"
+#include "i18n/ui/dialog_service.h"
+#include "imaging/image_io.h"
+#include "shell/paths.h"
+#include "shell/ui/ui_scheduler.h"
+#include "shell/window_placement.h"
+#include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/preview_canvas.h"
+
+namespace lumivane {
+
+namespace {
+
+// A label beginning with this prefix is a message key, shown translated.
+constexpr std::string_view FILE_TYPE_KEY_PREFIX = "filetype_";
+// The second render after opening, once the layout has settled.
+constexpr int SECOND_RENDER_DELAY_MS = 120;
+
+// The open dialog's file types, in order; the first is selected when the dialog opens.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED_FILE_PATTERNS = {{
+    {"filetype_images", "*.png *.jpg *.jpeg *.webp *.bmp"},
+    {"PNG", "*.png"},
+    {"JPEG", "*.jpg *.jpeg"},
+    {"WebP", "*.webp"},
+    {"filetype_all", "*.*"},
+}};
+
+std::string failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return describe_exception(failure);
+    }
+}
+
+}  // namespace
+
+void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
+    // A running job works on a copy of this photo; a save in progress writes the current result.
+    if (_processing || _saving || _file_dialog_open) {
+        return;
+    }
+    std::filesystem::path filename = path.value_or(std::filesystem::path());
+    const bool use_dialog = filename.empty();
+    if (use_dialog) {
+        _file_dialog_open = true;
+    }
+
+    std::exception_ptr dialog_failure;
+    try {
+        if (open_button) {
+            open_button->setEnabled(false);
+        }
+        if (use_dialog) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            FileDialogRequest request;
+            request.title = _tr("open_image");
+            for (const auto& [label, patterns] : SUPPORTED_FILE_PATTERNS) {
+                const bool is_key = label.starts_with(FILE_TYPE_KEY_PREFIX);
+                request.file_types.push_back(
+                    {is_key ? _tr(label) : std::string(label), std::string(patterns)});
+            }
+            // In integrated mode the host decides where the user is; the dialog starts where the system puts
+            // it.
+            if (!integrated_mode) {
+                request.initial_directory = _load_last_image_directory();
+            }
+            filename = dialogs().open_file(main_window(), request).value_or(std::filesystem::path());
+        }
+    } catch (...) {
+        dialog_failure = std::current_exception();
+    }
+    if (dialog_failure) {
+        show_error(main_window(), _tr("file_dialog_open_failed_title"),
+                   _tr("file_dialog_open_failed_message", {{"error", failure_text(dialog_failure)}}));
+    }
+
+    if (use_dialog) {
+        _file_dialog_open = false;
+    }
+    try {
+        if (open_button) {
+            open_button->setEnabled(!_processing);
+        }
+    } catch (...) {
+        // Best-effort: the next state change sets the button again.
+    }
+    if (use_dialog) {
+        placement()._restore_after_native_dialog();
+    }
+    if (dialog_failure || filename.empty()) {
+        return;
+    }
+
+    Photo photo;
+    try {
+        const auto size = read_image_size(filename);
+        if (!_vrel_confirm_large_image(main_window(), size.width, size.height)) {
+            return;
+        }
+        photo = decode_photo(filename);
+    } catch (...) {
+        show_error(main_window(), _tr("image_open_failed_title"),
+                   _tr("image_open_failed_message", {{"error", failure_text(std::current_exception())}}));
+        return;
+    }
+
+    source_path = filename;
+    if (use_dialog && !integrated_mode) {
+        _save_last_image_directory(filename);
+    }
+
+    original_image = photo;
+    result_image = photo;  // photos never change in place, so sharing the pixels makes a separate copy
+    _denoised = Photo();
+    _pan_center.reset();
+    try {
+        if (canvas) {
+            canvas->setCursor(Qt::ArrowCursor);
+        }
+    } catch (...) {
+        // The cursor is cosmetic.
+    }
+    tool_mode.set(_tr("preview_result"));
+    _set_editor_enabled(true);
+    _stop_progress(false);
+    _set_status(_tr("photo_ready"));
+
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    _schedule_render();
+    ui().after(
+        SECOND_RENDER_DELAY_MS, [this] { _schedule_render(); }, "_schedule_render");
+}
+
+}  // namespace lumivane
