@@ -1,0 +1,63 @@
+#include "errors/exception_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "errors/lumivane_error.h"
+#include "errors/memory_pattern.h"
+
+namespace lumivane {
+
+// A failure of the program's own kind, to show that its namespace stays out of the text.
+class ProbeCancelled : public LumivaneError {
+  public:
+    ProbeCancelled() : LumivaneError("cancelled by the user") {}
+};
+
+namespace {
+
+template <typename Failure>
+std::string describe_thrown(Failure failure) {
+    try {
+        throw failure;
+    } catch (...) {
+        return describe_exception(std::current_exception());
+    }
+}
+
+TEST(ExceptionText, NamesTypeAndMessage) {
+    EXPECT_EQ(describe_thrown(std::runtime_error("tile 3 failed")), "std::runtime_error: tile 3 failed");
+    EXPECT_EQ(describe_thrown(LumivaneError("model missing")), "LumivaneError: model missing");
+    EXPECT_EQ(describe_thrown(ProbeCancelled()), "ProbeCancelled: cancelled by the user");
+}
+
+TEST(ExceptionText, EmptyOrRepeatedMessageGivesTheTypeAlone) {
+    EXPECT_EQ(describe_thrown(std::runtime_error("")), "std::runtime_error");
+    EXPECT_EQ(describe_thrown(std::bad_alloc()), "std::bad_alloc");
+}
+
+TEST(ExceptionText, ForeignExceptionsAndNoExceptionStillGiveAText) {
+    EXPECT_EQ(describe_thrown(42), "int");
+    EXPECT_EQ(describe_exception(nullptr), "unknown exception");
+}
+
+TEST(ExceptionText, RealAllocationFailureReachesTheMemoryPattern) {
+    volatile std::size_t impossible_size = std::numeric_limits<std::size_t>::max() / 4;
+    char* volatile block = nullptr;
+    std::string text;
+    try {
+        block = new char[impossible_size];
+        delete[] block;
+    } catch (...) {
+        text = describe_exception(std::current_exception());
+    }
+    ASSERT_EQ(block, nullptr) << "the allocation unexpectedly succeeded";
+    EXPECT_NE(text.find("bad_alloc"), std::string::npos) << text;
+    EXPECT_TRUE(_vrel_reports_memory_shortage(text)) << text;
+}
+
+}  // namespace
+}  // namespace lumivane
