@@ -9,9 +9,7 @@
 #include "shell/utf8_text.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/shell_support.h"
 #endif
 
 namespace lumivane {
@@ -23,18 +21,7 @@ constexpr std::size_t TIME_TEXT_CAPACITY = 64;
 
 std::optional<std::filesystem::path> executable_path() {
 #ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return std::filesystem::path(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return windows::executable_file_path();
 #elif defined(__linux__)
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

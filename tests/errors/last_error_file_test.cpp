@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "shell/paths.h"
 #include "shell/utf8_text.h"
 #include "support/test_support.h"
 
@@ -127,6 +130,20 @@ TEST(LastErrorFile, FileThatCannotBeWrittenGivesNothing) {
 
 TEST(LastErrorFile, ProgramNameIsTheExecutablesStem) {
     EXPECT_EQ(_vrel_app_name(), "errors_tests");
+}
+
+TEST(LastErrorFile, ProgramTargetIsTheLogsFolderWithTheLocalTime) {
+    TemporaryDirectory temporary;
+    const auto previous_logs = LOGS_DIRECTORY;
+    LOGS_DIRECTORY = temporary / "IN-VRELSOFT-TI" / "logs";
+    const auto path = _vrel_write_last_error("Programmfehler", "boom");
+    LOGS_DIRECTORY = previous_logs;
+
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, temporary / "IN-VRELSOFT-TI" / "logs" / "errors_tests_last_error.txt");
+    const std::regex expected(
+        R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\r\nerrors_tests\r\nProgrammfehler\r\n\r\nboom\r\n)");
+    EXPECT_TRUE(std::regex_match(read_file(*path), expected)) << read_file(*path);
 }
 
 }  // namespace
