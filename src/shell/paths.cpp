@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "errors/lumivane_error.h"
+#include "platform/native_windows.h"
 #include "shell/settings_file.h"
 #include "shell/utf8_text.h"
 
@@ -215,15 +216,14 @@ void _save_last_image_directory(const fs::path& photo_path) {
 }
 
 fs::path _windows_pictures_directory() {
-#ifdef _WIN32
     try {
-        if (auto known = windows::known_pictures_folder(); known && is_directory_quietly(*known)) {
+        // Only Windows answers; elsewhere the home-based folder follows directly.
+        if (auto known = native_windows().pictures_known_folder(); known && is_directory_quietly(*known)) {
             return *known;
         }
     } catch (const std::exception&) {
         // Falls through to the home-based folder.
     }
-#endif
     try {
         const fs::path home = home_directory();
         const fs::path pictures = home / PICTURES_FOLDER;

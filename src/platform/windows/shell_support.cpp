@@ -1,27 +1,12 @@
 #include "platform/windows/shell_support.h"
 
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
 
 #include <string>
 
 namespace lumivane::windows {
-
-std::optional<std::filesystem::path> known_pictures_folder() {
-    PWSTR text = nullptr;
-    const HRESULT status = SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &text);
-    std::optional<std::filesystem::path> folder;
-    if (status == S_OK && text != nullptr && text[0] != L'\0') {
-        folder = std::filesystem::path(text);
-    }
-    if (text != nullptr) {
-        CoTaskMemFree(text);
-    }
-    return folder;
-}
 
 std::optional<std::filesystem::path> executable_file_path() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -37,10 +22,6 @@ std::optional<std::filesystem::path> executable_file_path() {
         buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
     }
     return std::nullopt;
-}
-
-std::optional<std::uint16_t> user_default_ui_language() {
-    return GetUserDefaultUILanguage();
 }
 
 std::optional<std::vector<std::string>> command_line_arguments() {

@@ -1,0 +1,16 @@
+#pragma once
+// The language of the splash window, chosen before the catalogs and the settings are read.
+
+#include <map>
+#include <string>
+
+namespace lumivane {
+
+// The splash text of each language code; also the list of languages the splash may take.
+extern const std::map<std::string, std::string> _STARTUP_AI_TEXTS;
+
+// The --language option, else the Windows user-interface language, else the locale's language,
+// when that is a key of _STARTUP_AI_TEXTS; otherwise "EN". Runs on the main thread at start-up.
+std::string _startup_language();
+
+}  // namespace lumivane
