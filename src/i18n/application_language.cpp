@@ -1,0 +1,33 @@
+#include "i18n/application_language.h"
+
+#include "i18n/language_keys.h"
+#include "shell/paths.h"
+#include "shell/settings_file.h"
+#include "shell/system_language.h"
+#include "shell/utf8_text.h"
+
+namespace lumivane {
+
+std::filesystem::path _language_file_path() {
+    return _language_preference_path();
+}
+
+std::string _load_application_language() {
+    try {
+        if (auto bytes = read_regular_file(_language_file_path()); bytes && is_valid_utf8(*bytes)) {
+            const std::string code = to_upper_ascii(trim_whitespace(*bytes));
+            if (is_supported_language(code)) {
+                return code;
+            }
+        }
+    } catch (const std::exception&) {
+        // An unusable preference leaves the choice to detection.
+    }
+    return _detect_windows_language();
+}
+
+std::string _detect_windows_language() {
+    return detect_system_language();
+}
+
+}  // namespace lumivane
