@@ -1,0 +1,349 @@
+#include "shell/ui/object_remover_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "i18n/catalogs.h"
+#include "i18n/ui/dialog_service.h"
+#include "i18n/ui/widget_text.h"
+#include "platform/windows_api_values.h"
+#include "shell/command_line.h"
+#include "shell/paths.h"
+#include "shell/ui/callback_guard.h"
+#include "shell/ui/dark_theme.h"
+#include "shell/ui/failure_trace.h"
+#include "shell/ui/qt_toolkit_window.h"
+#include "shell/ui/ui_scheduler.h"
+#include "shell/window_placement.h"
+#include "workspace/ui/preview_canvas.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int FAILURE_DETAIL_CHARACTERS = 4500;
+constexpr int CALLBACK_DIALOG_CHARACTERS = 3500;
+constexpr int FIRST_DRAW_RETRY_MS = 150;
+constexpr double BOOT_LABEL_HEIGHT_FRACTION = 0.46;
+
+// The last n characters (code points) of a UTF-8 text.
+std::string last_characters(const std::string& text, int n) {
+    const auto all = QString::fromStdString(text);
+    const auto code_points = all.toUcs4();
+    if (code_points.size() <= n) {
+        return text;
+    }
+    const auto tail = code_points.mid(code_points.size() - n);
+    return QString::fromUcs4(tail.constData(), tail.size()).toStdString();
+}
+
+// A label placed with its centre at fractions of its parent's size (the boot text).
+class CentredLabel : public QLabel {
+  public:
+    CentredLabel(QWidget* parent, double x_fraction, double y_fraction)
+        : QLabel(parent), x_fraction_(x_fraction), y_fraction_(y_fraction) {
+        setAlignment(Qt::AlignCenter);
+        parent->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            place();
+        }
+        return QLabel::eventFilter(watched, event);
+    }
+
+  private:
+    void place() {
+        adjustSize();
+        const auto* p = parentWidget();
+        move(static_cast<int>(p->width() * x_fraction_) - width() / 2,
+             static_cast<int>(p->height() * y_fraction_) - height() / 2);
+    }
+    double x_fraction_;
+    double y_fraction_;
+};
+
+}  // namespace
+
+ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
+    // 1. In integrated mode the window is parked out of sight from its first moment.
+    if (COMMAND_LINE_OPTIONS.integrated) {
+        park_window_out_of_sight(*this);
+    }
+    scheduler_ = new UiScheduler(this);
+
+    // 2. Fields from the command line.
+    integrated_mode = COMMAND_LINE_OPTIONS.integrated;
+    owner_hwnd = std::max<std::int64_t>(COMMAND_LINE_OPTIONS.owner_hwnd, 0);
+    input_path = COMMAND_LINE_OPTIONS.input_path;
+    output_path = COMMAND_LINE_OPTIONS.output_path;
+    toolkit_window_ = std::make_unique<QtToolkitWindow>(*this, *scheduler_);
+    placement_ = std::make_unique<WindowPlacement>(
+        native_windows(), *toolkit_window_, [this] { _schedule_render(); }, [] { return _icon_path(); });
+    placement_->owner_hwnd = static_cast<NativeHandle>(owner_hwnd);
+    placement_->_native_main_hwnd = 0;
+    placement_->_applying_full_work_area = false;
+
+    // 3. Withdrawn until the opening sequence shows it.
+    hide();
+
+    // 4. The dark appearance, process-wide.
+    apply_dark_theme();
+    set_window_background(*this, WINDOW_BACKGROUND);
+
+    // 5. and 6. Language and title.
+    current_language =
+        !COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language : _load_application_language();
+    app_title = _compose_app_title();
+    setWindowTitle(QString::fromStdString(app_title));
+
+    // 7. The program icon.
+    placement_->_schedule_windows_program_icon(*toolkit_window_);
+
+    // 8. to 11.
+    _startup_stage = STAGE_BASE_WINDOW;
+    _install_tk_callback_error_handler();
+    build_boot_frame();
+
+    // 12. The guarded stages.
+    try {
+        run_startup_stages();
+    } catch (...) {
+        _show_startup_failure(std::current_exception());
+    }
+}
+
+ObjectRemoverApp::~ObjectRemoverApp() {
+    set_callback_exception_handler({});
+}
+
+WindowPlacement& ObjectRemoverApp::placement() {
+    return *placement_;
+}
+
+void ObjectRemoverApp::build_boot_frame() {
+    auto* frame = new QWidget(this);
+    set_window_background(*frame, WINDOW_BACKGROUND);
+    setCentralWidget(frame);
+    _boot_frame = frame;
+    auto* label = new CentredLabel(frame, 0.5, BOOT_LABEL_HEIGHT_FRACTION);
+    label->setFont(ui_font(20, true));
+    label->setStyleSheet("color: #f4f7fb;");
+    _vrel_original_configure(label, _tr("startup_message", {{"app_title", app_title}}));
+    _boot_label = label;
+}
+
+void ObjectRemoverApp::run_startup_stages() {
+    _startup_stage = STAGE_APPLICATION_FOLDER;
+    _ensure_application_directories();
+
+    _startup_stage = STAGE_LANGUAGE_AND_FLAGS;
+    _language_button_groups.clear();
+    _language_flag_images = _load_language_flag_images();
+
+    _startup_stage = STAGE_PROGRAM_STATE;
+    _init_object_remover_state();
+
+    _startup_stage = STAGE_USER_INTERFACE;
+    if (_boot_frame) {
+        delete _boot_frame;
+    }
+    _build_object_remover_workspace();
+
+    _startup_stage = STAGE_TRANSLATIONS;
+    _apply_language_to_all_windows();
+    remove_language_bar_in_integrated_mode();
+
+    _startup_stage = STAGE_WINDOW_EVENTS;
+    open_shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    open_shortcut_->setContext(Qt::ApplicationShortcut);
+    QObject::connect(open_shortcut_, &QShortcut::activated, this,
+                     guarded("<Control-o>", [this] { _open_image(); }));
+    // The close request is routed in closeEvent.
+
+    _startup_stage = STAGE_CANVAS;
+    ui().after_idle([this] { _render_canvas(); }, "_render_canvas");
+    ui().after(
+        FIRST_DRAW_RETRY_MS, [this] { _render_canvas(); }, "_render_canvas");
+    ui().after_idle([this] { _open_main_window(); }, "_open_main_window");
+}
+
+void ObjectRemoverApp::remove_language_bar_in_integrated_mode() {
+    if (integrated_mode && main_language_bar) {
+        main_language_bar->hide();
+    }
+}
+
+void ObjectRemoverApp::_ensure_application_directories() {
+    std::filesystem::create_directories(VREL_REG_PATH);
+}
+
+void ObjectRemoverApp::_install_tk_callback_error_handler() {
+    set_callback_exception_handler([this](std::exception_ptr failure, const std::string& callback) {
+        report_callback_exception(failure, callback);
+    });
+}
+
+void ObjectRemoverApp::report_callback_exception(std::exception_ptr failure, const std::string& callback) {
+    const auto trace = format_failure_trace(failure, {callback});
+    _write_startup_log(trace);
+    write_to_standard_error(trace);
+    try {
+        show_error(this, _tr("program_error_title"), last_characters(trace, CALLBACK_DIALOG_CHARACTERS));
+    } catch (...) {
+        // The dialog is best-effort; the program goes on.
+    }
+}
+
+void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
+    const auto trace = format_failure_trace(failure, {std::string("Startabschnitt ") + _startup_stage});
+    const auto log_path = _write_startup_log(trace);
+    write_to_standard_error(trace);
+
+    try {
+        delete centralWidget();
+    } catch (...) {
+    }
+
+    auto* frame = new QWidget(this);
+    set_window_background(*frame, WINDOW_BACKGROUND);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(30, 45, 30, 30);
+    layout->setSpacing(0);
+
+    auto* heading = new QLabel(frame);
+    heading->setFont(ui_font(22, true));
+    heading->setStyleSheet("color: #ff6b6b;");
+    set_widget_text(heading, _tr("startup_failed_title"));
+    layout->addWidget(heading);
+    layout->addSpacing(15);
+
+    std::string detail =
+        "Startabschnitt: " + _startup_stage + "\n\n" + last_characters(trace, FAILURE_DETAIL_CHARACTERS);
+    if (log_path) {
+        detail += "\n\nFehlerprotokoll:\n" + log_path->string();
+    }
+    auto* text = new QPlainTextEdit(frame);
+    text->setObjectName("startup_failure_detail");
+    text->setFont(monospace_font(12));
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text->setPlainText(QString::fromStdString(detail));
+    text->setReadOnly(true);
+    layout->addWidget(text, 1);
+    layout->addSpacing(20);
+
+    auto* close_button = new QPushButton(frame);
+    close_button->setObjectName("startup_failure_close");
+    close_button->setFixedSize(180, 40);
+    style_button(*close_button, "#c42b1c", "#a82318");
+    set_widget_text(close_button, _tr("close_program"));
+    QObject::connect(close_button, &QPushButton::clicked, this,
+                     guarded("close_program", [this] { _close_application(); }));
+    layout->addWidget(close_button, 0, Qt::AlignHCenter);
+    setCentralWidget(frame);
+
+    try {
+        if (integrated_mode) {
+            setWindowOpacity(1.0);
+            release_parked_geometry(*this);
+        }
+        show();
+        raise();
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+}
+
+void ObjectRemoverApp::_open_main_window() {
+    _apply_language_to_all_windows();
+    park_window_out_of_sight(*this);
+    show();
+    QApplication::processEvents();
+    placement_->_native_main_hwnd = 0;
+    const auto hwnd = placement_->_main_window_hwnd();
+    if (hwnd != 0) {
+        native_windows().show_window(hwnd, SW_HIDE);
+    }
+    placement_->_attach_to_owner_window();
+    placement_->_ensure_main_window_maximized();
+    setWindowOpacity(1.0);
+    if (hwnd != 0) {
+        native_windows().show_window(hwnd, SW_SHOW);
+    } else {
+        show();
+    }
+    placement_->_ensure_main_window_maximized();
+    raise();
+    activateWindow();
+    placement_->_vrel_start_zoom_retries();
+    remove_language_bar_in_integrated_mode();
+    if (!input_path.empty() && original_image.empty()) {
+        const auto path = expand_user(input_path);
+        ui().after_idle([this, path] { _open_image(path); }, "_open_image");
+    }
+}
+
+void ObjectRemoverApp::_close_application() {
+    if (_closing) {
+        return;
+    }
+    _closing = true;
+    _processing = false;
+    try {
+        scheduler_->shut_down();
+    } catch (...) {
+    }
+    _progress_job.reset();
+    _render_job.reset();
+    try {
+        if (canvas) {
+            canvas->clear_photo();
+        }
+    } catch (...) {
+    }
+    try {
+        delete open_shortcut_;
+    } catch (...) {
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Ends at once: no clean-up handlers, no waiting for a denoise worker.
+    std::_Exit(0);
+}
+
+void ObjectRemoverApp::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    run_guarded("WM_DELETE_WINDOW", [this] { _close_application(); });
+}
+
+// ---- application services ----
+
+std::string ObjectRemoverApp::_tr(std::string_view key, const TextFields& fields) const {
+    return translate_text(current_language, key, fields);
+}
+
+std::string ObjectRemoverApp::_language_setting(std::string_view key, std::string_view fallback) const {
+    return language_setting(current_language, key, fallback);
+}
+
+std::string ObjectRemoverApp::_compose_app_title() const {
+    return compose_app_title(current_language);
+}
+
+std::string ObjectRemoverApp::_canonical_text(std::string_view text) const {
+    return canonical_text(text);
+}
+
+}  // namespace lumivane

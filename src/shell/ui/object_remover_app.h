@@ -1,0 +1,97 @@
+#pragma once
+// The program's one main window: the workspace panel, the application services it needs, the
+// named start-up stages, the start-up failure screen, the callback error handler, the opening
+// sequence and the close sequence. Everything here runs on the UI thread.
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "i18n/ui/translating_application.h"
+#include "workspace/ui/object_remover_panel.h"
+
+class QLabel;
+class QShortcut;
+
+namespace lumivane {
+
+class LanguageButtonGroup;
+class QtToolkitWindow;
+
+class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public TranslatingApplication {
+  public:
+    // Runs the constructor steps and the start-up stages; the window stays hidden. A failing stage
+    // leaves the start-up failure screen in place instead.
+    ObjectRemoverApp();
+    ~ObjectRemoverApp() override;
+
+    // ---- application services for the panel ----
+    std::string _tr(std::string_view key, const TextFields& fields = {}) const override;
+    std::string _language_setting(std::string_view key, std::string_view fallback) const override;
+    std::string _compose_app_title() const override;
+    std::string _canonical_text(std::string_view text) const override;
+    QWidget* _build_language_flag_bar(QWidget* parent) override;
+    void _close_application() override;
+    QMainWindow* main_window() override { return this; }
+    UiScheduler& ui() override { return *scheduler_; }
+    WindowPlacement& placement() override;
+
+    // ---- translation layers ----
+    bool has_current_language() const override { return !current_language.empty(); }
+    std::string current_application_language() const override { return current_language; }
+    std::string translate(std::string_view key, const TextFields& fields = {}) const override {
+        return _tr(key, fields);
+    }
+
+    // ---- lifecycle ----
+    void _install_tk_callback_error_handler();
+    void report_callback_exception(std::exception_ptr failure, const std::string& callback);
+    void _show_startup_failure(std::exception_ptr failure);
+    void _ensure_application_directories();
+    void _open_main_window();
+
+    // ---- language switching and the flag bar (i18n/ui/language_switching.cpp) ----
+    std::map<std::string, QImage> _load_language_flag_images();
+    void _refresh_language_buttons();
+    bool _save_language_preference(const std::string& code);
+    void _select_language(const std::string& code);
+    void _apply_language_to_all_windows();
+
+    // ---- application fields ----
+    std::int64_t owner_hwnd = 0;
+    std::string _startup_stage;
+    QPointer<QWidget> _boot_frame;
+    QPointer<QLabel> _boot_label;
+    std::map<std::string, QImage> _language_flag_images;
+    std::vector<std::shared_ptr<LanguageButtonGroup>> _language_button_groups;
+
+    // The names of the start-up stages, shown on the failure screen.
+    static constexpr const char* STAGE_BASE_WINDOW = "Grundfenster";
+    static constexpr const char* STAGE_APPLICATION_FOLDER = "Anwendungsordner";
+    static constexpr const char* STAGE_LANGUAGE_AND_FLAGS = "Sprache und Flaggen";
+    static constexpr const char* STAGE_PROGRAM_STATE = "Programmstatus";
+    static constexpr const char* STAGE_USER_INTERFACE = "Bedienoberfläche";
+    static constexpr const char* STAGE_TRANSLATIONS = "Übersetzungen";
+    static constexpr const char* STAGE_WINDOW_EVENTS = "Fensterereignisse";
+    static constexpr const char* STAGE_CANVAS = "Bildbereich";
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void build_boot_frame();
+    void run_startup_stages();
+    void remove_language_bar_in_integrated_mode();
+
+    UiScheduler* scheduler_ = nullptr;
+    std::unique_ptr<QtToolkitWindow> toolkit_window_;
+    std::unique_ptr<WindowPlacement> placement_;
+    QPointer<QShortcut> open_shortcut_;
+};
+
+}  // namespace lumivane

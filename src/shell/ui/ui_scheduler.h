@@ -1,0 +1,45 @@
+#pragma once
+// UI timers, idle callbacks and posts from other threads, all run guarded on the UI thread.
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+
+class QTimer;
+
+namespace lumivane {
+
+using UiTimerId = int;
+
+class UiScheduler : public QObject {
+  public:
+    explicit UiScheduler(QObject* parent = nullptr);
+    ~UiScheduler() override;
+
+    // Runs fn once, delay_ms milliseconds from now, on the UI thread. Called on the UI thread.
+    UiTimerId after(int delay_ms, std::function<void()> fn, std::string name = "after");
+    // Runs fn once when the event loop is next idle. Called on the UI thread.
+    UiTimerId after_idle(std::function<void()> fn, std::string name = "after_idle");
+    // Cancels one pending timer; an id that already ran or was cancelled is ignored.
+    void cancel(UiTimerId id);
+    // Cancels every pending timer and idle callback.
+    void cancel_all();
+    // For the end of the program: cancels everything and drops every post that arrives later.
+    void shut_down();
+    bool is_pending(UiTimerId id) const { return pending_.contains(id); }
+    std::size_t pending_count() const { return pending_.size(); }
+
+    // Safe from any thread: runs fn on the UI thread. Posts run in the order they were made and
+    // after everything posted before them; they are dropped once shut_down has run.
+    void post(std::function<void()> fn, std::string name = "post");
+
+  private:
+    UiTimerId arm(int delay_ms, std::function<void()> fn, std::string name);
+
+    UiTimerId next_id_ = 1;
+    std::map<UiTimerId, QTimer*> pending_;
+    bool closed_ = false;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,196 @@
+#pragma once
+// The editor workspace: panel state and behaviour shared by the layout, opening photos, the preview
+// canvas, the denoise job and the strength blend with saving. Each of those lives in its own
+// source file (panel_layout.cpp, open_image.cpp, preview_drawing.cpp, denoise_job.cpp,
+// blend_and_save.cpp); the main window (ObjectRemoverApp) supplies the application services below.
+// Everything here runs on the UI thread unless a comment says otherwise.
+
+#include <QPointer>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "i18n/text_fields.h"
+#include "imaging/photo.h"
+#include "workspace/observable.h"
+
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QMouseEvent;
+class QPixmap;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+namespace Ort {
+struct RunOptions;
+}
+
+namespace lumivane {
+
+class DenoiseSessionCache;
+class PreviewCanvas;
+class SegmentedSelector;
+class UiScheduler;
+class WindowPlacement;
+
+using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
+
+// One row of a slider: its variable, the label that shows the value and the key that formats it.
+struct SliderRow {
+    Observable<double>* variable = nullptr;
+    QLabel* label = nullptr;
+    std::string format;
+};
+
+class ObjectRemoverPanel {
+public:
+    virtual ~ObjectRemoverPanel();
+
+    // ---- application services, supplied by ObjectRemoverApp ----
+    virtual std::string _tr(std::string_view key, const TextFields& fields = {}) const = 0;
+    virtual std::string _language_setting(std::string_view key, std::string_view fallback) const = 0;
+    virtual std::string _compose_app_title() const = 0;
+    virtual std::string _canonical_text(std::string_view text) const = 0;
+    virtual QWidget* _build_language_flag_bar(QWidget* parent) = 0;
+    virtual void _close_application() = 0;
+    virtual QMainWindow* main_window() = 0;
+    virtual UiScheduler& ui() = 0;
+    virtual WindowPlacement& placement() = 0;
+
+    // ---- panel state (initial values: _init_object_remover_state) ----
+    Photo original_image;
+    Photo result_image;
+    std::filesystem::path source_path;
+    Observable<std::string> tool_mode;
+    Observable<std::string> view_mode;
+    Observable<double> strength_var{100.0};
+    std::shared_ptr<DenoiseSessionCache> _denoise_session;  // created by the first job
+    Photo _denoised;
+    std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n_widgets;
+    std::vector<SliderRow> _slider_rows;
+    std::vector<QPointer<QWidget>> _editor_widgets;
+    std::optional<UiTimerId> _blend_job;
+    std::atomic<bool> _cancel_requested{false};
+    std::shared_ptr<Ort::RunOptions> _run_options;
+    bool _closing = false;
+    bool _file_dialog_open = false;
+    bool _saving = false;  // a result is being encoded off the UI thread
+    std::optional<std::pair<double, double>> _pan_center;
+    struct PanStart {
+        double pointer_x, pointer_y, center_x, center_y;
+    };
+    std::optional<PanStart> _pan_start;
+    std::optional<UiTimerId> _render_job;
+    bool _processing = false;
+    double _progress_value = 0.0;
+    double _progress_target = 0.0;
+    std::optional<UiTimerId> _progress_job;
+
+    // Application fields that the workspace reads (set by the main window's constructor).
+    bool integrated_mode = false;
+    std::string input_path;
+    std::string output_path;
+    std::string current_language;
+    std::string app_title;
+
+    // ---- controls kept for other parts ----
+    QPointer<QLabel> app_name_label;
+    QPointer<QLabel> logo_label;
+    QPointer<QPushButton> help_button;
+    QPointer<QWidget> main_language_bar;
+    QPointer<QPushButton> back_button;
+    Observable<std::string> sidebar_title_text_var;
+    Observable<std::string> sidebar_description_text_var;
+    QPointer<QPushButton> open_button;
+    QPointer<QLabel> ai_app_label;
+    QPointer<SegmentedSelector> tool_selector;
+    QPointer<SegmentedSelector> view_selector;
+    QPointer<QLabel> view_hint_label;
+    QPointer<QPushButton> remove_button;
+    QPointer<QPushButton> cancel_button;
+    QPointer<QPushButton> save_button;
+    QPointer<QLabel> status_label;
+    QPointer<QLabel> workspace_title_label;
+    QPointer<QLabel> progress_text_label;
+    QPointer<QLabel> progress_percent_label;
+    QPointer<QProgressBar> progress_bar;
+    QPointer<PreviewCanvas> canvas;
+
+    // ---- layout and controls (panel_layout.cpp) ----
+    void _init_object_remover_state();
+    void _build_object_remover_workspace();
+    void _build_main_header();
+    void _build_object_sidebar();
+    void _build_object_canvas();
+    QPixmap _load_header_logo() const;
+    std::string _header_title_text() const;
+    int _add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable, double from,
+                        double to, int steps, std::string_view format = "percent_value", double snap = 1,
+                        std::function<void(double)> command = {});
+    void _refresh_slider_value(const SliderRow& row);
+    std::vector<std::string> _preview_values() const;
+    std::vector<std::string> _view_values() const;
+    void _set_editor_enabled(bool enabled);
+    void _translate_object_remover_controls();
+    void open_help_page();
+    void _set_status(const std::string& text);
+    // Opens a web address or file URI in a new browser tab; false when no browser started. Empty:
+    // the desktop's browser (tests put a fake here).
+    std::function<bool(const std::string& address)> _browser_launcher;
+
+    // ---- opening photos (open_image.cpp) ----
+    // With a path, opens that file; without, asks with the open dialog.
+    void _open_image(const std::optional<std::filesystem::path>& path = std::nullopt);
+
+    // ---- preview canvas (preview_canvas.cpp) ----
+    void _schedule_render();
+    void _render_canvas();
+    Photo _preview_image() const;
+    void _view_changed();
+    void _on_canvas_press(double x, double y);
+    void _on_canvas_drag(double x, double y);
+    void _on_canvas_release(double x, double y);
+    // The pixels on the canvas (the cut-out region or the fitted image), held while they are shown.
+    Photo _canvas_photo;
+
+    // ---- denoise job and progress (denoise_job.cpp) ----
+    void _start_denoise();
+    void _cancel_denoise();
+    void _launch_denoise_worker(const Photo& photo_copy);
+    void _finish_denoise(const Photo& result, std::exception_ptr failure);
+    void _start_progress(const std::string& status_text);
+    void _stop_progress(bool completed = false);
+    void _set_progress_value(double value);
+    void _set_progress_target(double value);
+    void _advance_estimated_progress();
+    // Called on the worker thread: posts a status line and a progress target to the UI thread.
+    void _queue_processing_status(std::string key, double target, TextFields fields);
+    // Body of the job's worker thread (runs on it): denoises the copy and posts the outcome. The run
+    // options and the session cache are the job's own references, so they outlive the thread.
+    void _denoise_worker(const Photo& photo_copy, std::shared_ptr<Ort::RunOptions> run_options,
+                         std::shared_ptr<DenoiseSessionCache> sessions);
+
+    // ---- strength blend and saving (blend_and_save.cpp) ----
+    void _schedule_blend();
+    void _apply_strength();
+    std::string _filename_suffix(std::string_view key, std::string_view fallback) const;
+    bool _is_original_file(const std::filesystem::path& path) const;
+    void _warn_original_protected();
+    void _save_result();
+    // Encodes and writes the result on a worker thread while the window shows that it is saving.
+    void _write_result(const Photo& image, const std::filesystem::path& target, bool integrated_output);
+    // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated exit.
+    void _finish_save(std::exception_ptr failure, bool integrated_output);
+};
+
+}  // namespace lumivane
