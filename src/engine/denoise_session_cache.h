@@ -1,0 +1,41 @@
+#pragma once
+// The denoiser's one session, created on first use and kept for the rest of the program.
+
+#include <functional>
+#include <optional>
+
+#include "engine/safe_session.h"
+
+namespace lumivane {
+
+// Providers to ask for: the preferred ones (CUDA, DirectML, CPU) that are available, in that
+// order; every available provider when none of them is.
+std::vector<std::string> denoise_provider_list(const std::vector<std::string>& available);
+
+// Intra-op threads for this many logical processors: max(1, min(8, count - 1)); none when unknown (0).
+std::optional<int> denoise_intra_op_threads(unsigned logical_processors);
+
+// ORT_ENABLE_ALL, ORT_SEQUENTIAL and the thread count for this machine.
+SessionSettings denoise_session_settings(unsigned logical_processors);
+
+class DenoiseSessionCache {
+  public:
+    using ModelPathResolver = std::function<std::filesystem::path()>;
+
+    // With no runtime given, ONNX Runtime; with no resolver, _resolve_denoise_model_path.
+    explicit DenoiseSessionCache(SessionRuntime* runtime = nullptr,
+                                 ModelPathResolver resolve_model_path = {});
+
+    // The cached wrapper, created on the first call. A failed creation caches nothing and throws,
+    // so the next call tries again. Runs on the worker thread of a job.
+    VrelSafeSession& _get_denoise_session();
+
+    bool has_session() const { return _session.has_value(); }
+
+  private:
+    SessionRuntime* _runtime;
+    ModelPathResolver _resolve_model_path;
+    std::optional<VrelSafeSession> _session;
+};
+
+}  // namespace lumivane

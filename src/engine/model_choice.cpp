@@ -1,0 +1,120 @@
+#include "engine/model_choice.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/paths.h"
+
+namespace lumivane {
+namespace {
+
+constexpr std::u32string_view MODEL_EXTENSION = U".onnx";
+constexpr std::u32string_view MODEL_NAME_MARK = U"scunet";
+
+// Lower-cases one code point the way a case-blind name comparison needs (ASCII, Latin-1, Latin
+// Extended-A pairs, Greek and Cyrillic); other code points stay as they are.
+char32_t lower_code_point(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return c + 32;
+    }
+    if (c == 0x178) {
+        return 0xFF;
+    }
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+        const bool odd_pairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        const bool is_upper = odd_pairs ? (c % 2 == 1) : (c % 2 == 0);
+        return is_upper ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {
+        return c + 32;
+    }
+    if (c >= 0x410 && c <= 0x42F) {
+        return c + 32;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 80;
+    }
+    return c;
+}
+
+std::u32string lower_name(const std::filesystem::path& name) {
+    std::u32string text;
+#ifdef _WIN32
+    const std::wstring wide = name.wstring();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(wide[i + 1]) - 0xDC00);
+            ++i;
+        }
+        text.push_back(c);
+    }
+#else
+    // POSIX names are bytes; UTF-8 decoding keeps the code point order, invalid bytes stand alone.
+    const std::string bytes = name.native();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+        char32_t c = lead;
+        if (length > 1 && i + static_cast<std::size_t>(length) <= bytes.size()) {
+            c = lead & (0x7F >> length);
+            for (int k = 1; k < length; ++k) {
+                c = (c << 6) | (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3F);
+            }
+        } else {
+            length = 1;
+        }
+        text.push_back(c);
+        i += static_cast<std::size_t>(length);
+    }
+#endif
+    std::ranges::transform(text, text.begin(), lower_code_point);
+    return text;
+}
+
+bool names_the_model(std::u32string lowered) {
+    std::erase_if(lowered, [](char32_t c) { return c == U'-' || c == U'_'; });
+    return lowered.find(MODEL_NAME_MARK) != std::u32string::npos;
+}
+
+}  // namespace
+
+std::filesystem::path choose_model_file(const std::filesystem::path& model_directory,
+                                        const std::filesystem::path& expected_path) {
+    try {
+        if (std::filesystem::is_regular_file(expected_path)) {
+            return expected_path;
+        }
+        struct Candidate {
+            std::u32string lowered;
+            std::filesystem::path path;
+        };
+        std::vector<Candidate> candidates;
+        for (const auto& entry : std::filesystem::directory_iterator(model_directory)) {
+            std::u32string lowered = lower_name(entry.path().filename());
+            if (lowered.ends_with(MODEL_EXTENSION) && entry.is_regular_file()) {
+                candidates.push_back({std::move(lowered), entry.path()});
+            }
+        }
+        std::ranges::sort(candidates, {}, &Candidate::lowered);
+        for (const auto& candidate : candidates) {
+            if (names_the_model(candidate.lowered)) {
+                return candidate.path;
+            }
+        }
+    } catch (const std::exception&) {
+        // A missing or unreadable folder means there is no model but the expected one.
+    }
+    return expected_path;
+}
+
+std::filesystem::path _resolve_denoise_model_path() {
+    return choose_model_file(VREL_AI_DIR, VREL_AI_PATH);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,219 @@
+#include "engine/tiled_denoiser.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "engine/float_array.h"
+#include "engine/mirror_padding.h"
+#include "engine/output_normalisation.h"
+
+namespace lumivane {
+namespace {
+
+constexpr std::int64_t MINIMUM_OVERLAP_TILE = 16;
+constexpr std::int64_t OVERLAP_DIVISOR = 4;
+constexpr int PROGRESS_START = 6;
+constexpr int PROGRESS_SPAN = 90;
+constexpr std::size_t RGB_CHANNELS = 3;
+constexpr float EIGHT_BIT_MAXIMUM = 255.0F;
+constexpr std::int64_t IMAGE_INPUT_RANK = 4;
+
+std::int64_t floor_division(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int64_t ceil_division(std::int64_t a, std::int64_t b) {
+    return (a + b - 1) / b;
+}
+
+// Each 8-bit sample divided by 255 in 32-bit float arithmetic.
+std::array<float, 256> sample_values() {
+    std::array<float, 256> values{};
+    for (std::size_t s = 0; s < values.size(); ++s) {
+        values[s] = static_cast<float>(s) / EIGHT_BIT_MAXIMUM;
+    }
+    return values;
+}
+
+// floor(v * 255 + 0.5) with both steps rounded to 32-bit float, as the float arrays would compute it
+// (the sum is done in double and rounded once, which no fused multiply-add can change). NaN gives 0.
+std::uint8_t to_eight_bit(float v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const float scaled = v * EIGHT_BIT_MAXIMUM;
+    const auto rounded = static_cast<float>(static_cast<double>(scaled) + 0.5);
+    return static_cast<std::uint8_t>(rounded);
+}
+
+std::size_t checked_product(std::int64_t a, std::int64_t b) {
+    if (a < 0 || b < 0 || (a != 0 && b > std::numeric_limits<std::int64_t>::max() / a)) {
+        throw std::bad_alloc();
+    }
+    return static_cast<std::size_t>(a * b);
+}
+
+void check_cancel(const DenoiseContext& context) {
+    if (context.cancel_requested.load()) {
+        throw DenoiseCancelled();
+    }
+}
+
+}  // namespace
+
+std::optional<std::int64_t> _model_dimension(const ShapeEntry& value) {
+    if (const auto* size = std::get_if<std::int64_t>(&value)) {
+        return *size > 0 ? std::optional(*size) : std::nullopt;
+    }
+    if (const auto* name = std::get_if<std::string>(&value)) {
+        if (name->empty() || !std::ranges::all_of(*name, [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        std::int64_t size = 0;
+        const auto [end, error] = std::from_chars(name->data(), name->data() + name->size(), size);
+        if (error != std::errc() || size <= 0) {
+            return std::nullopt;
+        }
+        return size;
+    }
+    return std::nullopt;
+}
+
+TileLayout denoise_tile_layout(const std::vector<ShapeEntry>& input_shape, std::int64_t photo_height,
+                               std::int64_t photo_width) {
+    std::optional<std::int64_t> fixed_height;
+    std::optional<std::int64_t> fixed_width;
+    if (input_shape.size() >= IMAGE_INPUT_RANK) {
+        fixed_height = _model_dimension(input_shape[input_shape.size() - 2]);
+        fixed_width = _model_dimension(input_shape[input_shape.size() - 1]);
+    }
+    TileLayout layout;
+    layout.tile_height = fixed_height.value_or(DENOISE_TILE);
+    layout.tile_width = fixed_width.value_or(DENOISE_TILE);
+    const std::int64_t smaller_edge = std::min(layout.tile_height, layout.tile_width);
+    layout.overlap = std::min(
+        DENOISE_OVERLAP,
+        std::max<std::int64_t>(0, floor_division(smaller_edge - MINIMUM_OVERLAP_TILE, OVERLAP_DIVISOR)));
+    layout.step_height = layout.tile_height - 2 * layout.overlap;
+    layout.step_width = layout.tile_width - 2 * layout.overlap;
+    layout.rows = std::max<std::int64_t>(1, ceil_division(photo_height, layout.step_height));
+    layout.columns = std::max<std::int64_t>(1, ceil_division(photo_width, layout.step_width));
+    layout.padded_height = layout.rows * layout.step_height + 2 * layout.overlap;
+    layout.padded_width = layout.columns * layout.step_width + 2 * layout.overlap;
+    return layout;
+}
+
+int denoise_progress_target(std::int64_t done, std::int64_t total) {
+    return PROGRESS_START + static_cast<int>(PROGRESS_SPAN * done / total);
+}
+
+Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
+    VrelSafeSession& session = context.get_session();
+    check_cancel(context);
+    const std::vector<InputDescription> inputs = session.get_inputs();
+    if (inputs.empty()) {
+        throw LumivaneError("The AI ONNX file has no image input.");
+    }
+    const std::int64_t height = photo.height();
+    const std::int64_t width = photo.width();
+    const TileLayout layout = denoise_tile_layout(inputs.front().shape, height, width);
+
+    // The padded photo exists only as these two maps: padded (row, column) shows photo
+    // (row_source[row], column_source[column]).
+    const std::vector<std::int32_t> row_source =
+        mirror_index_map(height, layout.overlap, layout.padded_height);
+    const std::vector<std::int32_t> column_source =
+        mirror_index_map(width, layout.overlap, layout.padded_width);
+    const std::array<float, 256> sample_value = sample_values();
+
+    const std::size_t plane = checked_product(layout.tile_height, layout.tile_width);
+    std::vector<float> tile(checked_product(static_cast<std::int64_t>(plane), RGB_CHANNELS));
+    const std::array<std::int64_t, 4> tile_shape = {1, static_cast<std::int64_t>(RGB_CHANNELS),
+                                                    layout.tile_height, layout.tile_width};
+    const Ort::MemoryInfo memory_info = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    InputFeeds feeds;
+    feeds.names.push_back(inputs.front().name);
+    feeds.values.push_back(Ort::Value::CreateTensor<float>(memory_info, tile.data(), tile.size(),
+                                                           tile_shape.data(), tile_shape.size()));
+
+    std::vector<std::uint8_t> result(photo.pixel_count() * RGB_CHANNELS);
+    const std::int64_t total = layout.tile_count();
+    std::int64_t done = 0;
+    for (std::int64_t r = 0; r < layout.rows; ++r) {
+        for (std::int64_t c = 0; c < layout.columns; ++c) {
+            check_cancel(context);
+            const std::int64_t y = r * layout.step_height;
+            const std::int64_t x = c * layout.step_width;
+
+            float* red = tile.data();
+            float* green = red + plane;
+            float* blue = green + plane;
+            for (std::int64_t ty = 0; ty < layout.tile_height; ++ty) {
+                const std::uint8_t* source_row = photo.row(row_source[static_cast<std::size_t>(y + ty)]);
+                const std::size_t offset = static_cast<std::size_t>(ty * layout.tile_width);
+                for (std::int64_t tx = 0; tx < layout.tile_width; ++tx) {
+                    const std::uint8_t* pixel =
+                        source_row + RGB_CHANNELS * static_cast<std::size_t>(
+                                                        column_source[static_cast<std::size_t>(x + tx)]);
+                    const auto i = offset + static_cast<std::size_t>(tx);
+                    red[i] = sample_value[pixel[0]];
+                    green[i] = sample_value[pixel[1]];
+                    blue[i] = sample_value[pixel[2]];
+                }
+            }
+
+            std::vector<Ort::Value> outputs;
+            try {
+                outputs = session.run({}, feeds, context.run_options);
+            } catch (const std::exception&) {
+                check_cancel(context);
+                throw;
+            }
+            if (outputs.empty()) {
+                throw LumivaneError("The AI ONNX file gave no output.");
+            }
+            FloatArray output = float_array_from_tensor(outputs.front());
+            outputs.clear();
+            output = _normalize_denoise_output(std::move(output));
+
+            const std::int64_t output_rows = output.shape[0];
+            const std::int64_t output_columns = output.shape[1];
+            if (output_rows < layout.overlap + layout.step_height ||
+                output_columns < layout.overlap + layout.step_width ||
+                output.shape[2] != static_cast<std::int64_t>(RGB_CHANNELS)) {
+                throw LumivaneError(
+                    fmt::format("The AI output {} does not fit the tile: it needs at least {} rows, {} "
+                                "columns and 3 channels.",
+                                python_shape_text(output.shape), layout.overlap + layout.step_height,
+                                layout.overlap + layout.step_width));
+            }
+            const std::int64_t last_row = std::min(y + layout.step_height, height);
+            const std::int64_t last_column = std::min(x + layout.step_width, width);
+            const auto span = static_cast<std::size_t>(last_column - x) * RGB_CHANNELS;
+            for (std::int64_t i = y; i < last_row; ++i) {
+                const float* source =
+                    output.values.data() +
+                    static_cast<std::size_t>((layout.overlap + i - y) * output_columns + layout.overlap) *
+                        RGB_CHANNELS;
+                std::uint8_t* target = result.data() + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
+                std::transform(source, source + span, target, to_eight_bit);
+            }
+
+            ++done;
+            if (context.queue_processing_status) {
+                context.queue_processing_status(DENOISE_RUNNING_KEY, denoise_progress_target(done, total),
+                                                done, total);
+            }
+        }
+    }
+    return Photo(photo.width(), photo.height(), std::move(result));
+}
+
+}  // namespace lumivane

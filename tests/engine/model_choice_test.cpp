@@ -1,0 +1,74 @@
+#include "engine/model_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/paths.h"
+#include "support/test_support.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ModelChoice, PicksByTheExpectedNameThenByTheFirstScunetFile) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        std::string expected;  // empty: the expected path
+    } cases[] = {
+        {"expected name wins over earlier matches",
+         {"a-scunet.onnx", "SCUNet-GAN.onnx", "0scunet.onnx"},
+         {},
+         "SCUNet-GAN.onnx"},
+        {"case and underscores are ignored", {"scunet_gan_v2.ONNX"}, {}, "scunet_gan_v2.ONNX"},
+        {"first in name order", {"b-scunet.onnx", "a_sc-unet.onnx"}, {}, "a_sc-unet.onnx"},
+        {"order ignores letter case",
+         {"b-scunet.onnx", "A-scunet.onnx", "c-scunet.onnx"},
+         {},
+         "A-scunet.onnx"},
+        {"lower-cased order puts '_' before letters", {"SCUNETa.onnx", "scunet_b.onnx"}, {}, "scunet_b.onnx"},
+        {"folders are skipped", {"y-scunet.onnx"}, {"x-scunet.onnx"}, "y-scunet.onnx"},
+        {"other extensions are skipped", {"scunet.onnx.bak", "scunet.pth"}, {}, ""},
+        {"names without scunet are skipped", {"denoiser.onnx", "sc.unet.onnx"}, {}, ""},
+        {"empty folder", {}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        testing::TemporaryDirectory root;
+        const fs::path directory = root / "AI-Bibliothek";
+        fs::create_directories(directory);
+        for (const auto& file : c.files) {
+            testing::write_file(directory / file, "model");
+        }
+        for (const auto& folder : c.folders) {
+            fs::create_directories(directory / folder);
+        }
+        const fs::path expected_path = directory / "SCUNet-GAN.onnx";
+        const fs::path expected = c.expected.empty() ? expected_path : directory / c.expected;
+        EXPECT_EQ(choose_model_file(directory, expected_path), expected) << c.what;
+    }
+}
+
+TEST(ModelChoice, AMissingFolderGivesTheExpectedPath) {
+    testing::TemporaryDirectory root;
+    const fs::path directory = root / "missing" / "AI-Bibliothek";
+    EXPECT_EQ(choose_model_file(directory, directory / "SCUNet-GAN.onnx"), directory / "SCUNet-GAN.onnx");
+}
+
+TEST(ModelChoice, ResolvesInTheProgramsModelFolder) {
+    testing::TemporaryDirectory root;
+    const fs::path saved_directory = VREL_AI_DIR;
+    const fs::path saved_path = VREL_AI_PATH;
+    VREL_AI_DIR = root / "AI-Bibliothek";
+    VREL_AI_PATH = VREL_AI_DIR / VREL_AI_FILE;
+    EXPECT_EQ(_resolve_denoise_model_path(), VREL_AI_PATH);
+    testing::write_file(VREL_AI_DIR / "my-SCUNet.onnx", "model");
+    EXPECT_EQ(_resolve_denoise_model_path(), VREL_AI_DIR / "my-SCUNet.onnx");
+    VREL_AI_DIR = saved_directory;
+    VREL_AI_PATH = saved_path;
+}
+
+}  // namespace
+}  // namespace lumivane
