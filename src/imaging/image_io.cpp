@@ -43,8 +43,9 @@ constexpr std::size_t SIGNATURE_BYTES = 64;
 
 // Loaders for photographs; documents and data formats (SVG, PDF, CSV, matrices...) are refused.
 constexpr std::array<std::string_view, 9> PHOTO_LOADERS = {
-    "jpegload_source", "pngload_source", "webpload_source", "gifload_source", "tiffload_source",
-    "heifload_source", "jxlload_source", "jp2kload_source", "ppmload_source"};
+    "VipsForeignLoadJpegSource",  "VipsForeignLoadPngSource",  "VipsForeignLoadWebpSource",
+    "VipsForeignLoadNsgifSource", "VipsForeignLoadTiffSource", "VipsForeignLoadHeifSource",
+    "VipsForeignLoadJxlSource",   "VipsForeignLoadJp2kSource", "VipsForeignLoadPpmSource"};
 
 void discard_library_warning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -95,7 +96,7 @@ VImage open_with_source_loader(const fs::path& path, bool for_decoding) {
         throw std::runtime_error(quoted(path) + " is not a supported image file");
     }
     if (std::ranges::find(PHOTO_LOADERS, std::string_view(loader)) == PHOTO_LOADERS.end()) {
-        throw std::runtime_error(quoted(path) + " is not a supported image file (" + loader + ")");
+        throw std::runtime_error(quoted(path) + " is not a supported image file");
     }
     vips::VOption* options = VImage::option();
     if (for_decoding) {
@@ -135,7 +136,7 @@ VImage to_rgb8(VImage image) {
         image = image.extract_band(0, VImage::option()->set("n", 3));
     }
     if (image.bands() == 1) {
-        image = image.bandjoin({image, image});
+        image = VImage::bandjoin({image, image, image});
     }
     return image;
 }
@@ -157,6 +158,63 @@ std::vector<std::uint8_t> take_blob(VipsBlob* blob) {
     std::vector<std::uint8_t> bytes(data, data + size);
     vips_area_unref(reinterpret_cast<VipsArea*>(blob));
     return bytes;
+}
+
+std::uint32_t read_le32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void append_le32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+// This libvips writes an EXIF chunk into WebP even when told to strip metadata: the chunks EXIF,
+// XMP and ICCP are dropped here, and a file left with nothing but its bitstream becomes a plain
+// simple-format WebP.
+std::vector<std::uint8_t> strip_webp_metadata(const std::vector<std::uint8_t>& file) {
+    constexpr std::size_t RIFF_HEADER = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    constexpr std::uint8_t METADATA_FLAGS = 0x20 | 0x08 | 0x04;  // ICC profile, EXIF, XMP
+    if (file.size() < RIFF_HEADER || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+        std::memcmp(file.data() + 8, "WEBP", 4) != 0) {
+        throw std::runtime_error("the WebP encoder gave no WebP file");
+    }
+    struct Chunk {
+        std::string name;
+        std::size_t offset;
+        std::size_t size;  // header, payload and padding
+    };
+    std::vector<Chunk> kept;
+    for (std::size_t at = RIFF_HEADER; at + CHUNK_HEADER <= file.size();) {
+        const std::uint32_t payload = read_le32(file.data() + at + 4);
+        const std::size_t size = CHUNK_HEADER + payload + (payload % 2);
+        if (at + size > file.size()) {
+            throw std::runtime_error("the WebP encoder gave a damaged file");
+        }
+        std::string name(reinterpret_cast<const char*>(file.data() + at), 4);
+        if (name != "EXIF" && name != "XMP " && name != "ICCP") {
+            kept.push_back({std::move(name), at, size});
+        }
+        at += size;
+    }
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + RIFF_HEADER);
+    const bool extended = !kept.empty() && kept.front().name == "VP8X";
+    const bool bitstream_only =
+        extended && kept.size() == 2 && (file[kept.front().offset + CHUNK_HEADER] & ~METADATA_FLAGS) == 0;
+    for (std::size_t i = bitstream_only ? 1 : 0; i < kept.size(); ++i) {
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(kept[i].offset);
+        out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(kept[i].size));
+        if (i == 0 && extended) {
+            out[RIFF_HEADER + CHUNK_HEADER] &= static_cast<std::uint8_t>(~METADATA_FLAGS);
+        }
+    }
+    std::vector<std::uint8_t> riff_size;
+    append_le32(riff_size, static_cast<std::uint32_t>(out.size() - 8));
+    std::copy(riff_size.begin(), riff_size.end(), out.begin() + 4);
+    return out;
 }
 
 std::string lower_extension(const fs::path& path) {
@@ -341,9 +399,9 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
                                                          ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
                                                          ->set("strip", true)));
             case SaveFormat::Webp:
-                return take_blob(
+                return strip_webp_metadata(take_blob(
                     rgb.bandjoin_const({OPAQUE_ALPHA})
-                        .webpsave_buffer(VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true)));
+                        .webpsave_buffer(VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true))));
             case SaveFormat::Png:
                 return take_blob(
                     rgb.bandjoin_const({OPAQUE_ALPHA}).pngsave_buffer(VImage::option()->set("strip", true)));

@@ -23,6 +23,22 @@ int block_factor(int source, int target) {
     return std::max(1, static_cast<int>(static_cast<double>(source) / target / REDUCING_GAP));
 }
 
+// Lanczos in libvips only reduces; bicubic interpolation with pixel centres mapped onto pixel
+// centres, as the Lanczos enlargement does, comes closest to it.
+VImage enlarge(const VImage& image, int width, int height) {
+    const double scale_x = static_cast<double>(width) / image.width();
+    const double scale_y = static_cast<double>(height) / image.height();
+    return image.affine({scale_x, 0.0, 0.0, scale_y},
+                        VImage::option()
+                            ->set("interpolate", vips::VInterpolate::new_from_name("bicubic"))
+                            ->set("idx", 0.5)
+                            ->set("idy", 0.5)
+                            ->set("odx", -0.5)
+                            ->set("ody", -0.5)
+                            ->set("oarea", std::vector<int>{0, 0, width, height})
+                            ->set("extend", VIPS_EXTEND_COPY));
+}
+
 Photo to_photo(VImage image, int width, int height) {
     if (image.width() != width || image.height() != height) {
         // The resamplers round their output size; a stray edge pixel is cut or repeated.
@@ -58,14 +74,12 @@ Photo resize_for_display(const Photo& photo, int width, int height) {
         }
         const double shrink_x = static_cast<double>(image.width()) / width;
         const double shrink_y = static_cast<double>(image.height()) / height;
-        if (shrink_x >= 1.0 && shrink_y >= 1.0) {
-            image = image.reduce(shrink_x, shrink_y, VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
-        } else {
-            // Enlarging on at least one axis; no block step can apply then.
-            image = image.resize(1.0 / shrink_x, VImage::option()
-                                                     ->set("vscale", 1.0 / shrink_y)
-                                                     ->set("kernel", VIPS_KERNEL_LANCZOS3)
-                                                     ->set("gap", 0.0));
+        if (shrink_x > 1.0 || shrink_y > 1.0) {
+            image = image.reduce(std::max(shrink_x, 1.0), std::max(shrink_y, 1.0),
+                                 VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+        }
+        if (shrink_x < 1.0 || shrink_y < 1.0) {
+            image = enlarge(image, width, height);
         }
         return to_photo(image, width, height);
     } catch (const vips::VError& error) {

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vips/vips8>
+
+#include "imaging/image_io.h"
+#include "imaging/imaging_fixtures.h"
+#include "support/test_support.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryDirectory;
+using vips::VImage;
+
+class SavePhotoTest : public ::testing::Test {
+  protected:
+    void SetUp() override { initialise_image_library(); }
+
+    // Names of everything in the folder, to prove that no temporary file was left behind.
+    std::vector<std::string> folder_entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::ranges::sort(names);
+        return names;
+    }
+
+    TemporaryDirectory folder;
+    const Photo photo = testing::pattern_photo(64, 48);
+};
+
+// Markers of a JPEG file up to the image data, with their segments.
+std::vector<std::pair<unsigned char, std::string>> jpeg_segments(const std::string& file) {
+    std::vector<std::pair<unsigned char, std::string>> segments;
+    std::size_t at = 2;
+    while (at + 4 <= file.size() && static_cast<unsigned char>(file[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(file[at + 1]);
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(file[at + 2])) << 8 |
+                                   static_cast<unsigned char>(file[at + 3]);
+        segments.emplace_back(marker, file.substr(at + 4, length - 2));
+        if (marker == 0xDA) {  // start of scan
+            break;
+        }
+        at += 2 + length;
+    }
+    return segments;
+}
+
+// Chunk names of a PNG file.
+std::vector<std::string> png_chunks(const std::string& file) {
+    std::vector<std::string> names;
+    std::size_t at = 8;
+    while (at + 8 <= file.size()) {
+        const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(file[at])) << 24 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(file[at + 1])) << 16 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(file[at + 2])) << 8 |
+                                   static_cast<unsigned char>(file[at + 3]);
+        names.push_back(file.substr(at + 4, 4));
+        at += 12 + length;
+    }
+    return names;
+}
+
+// Chunk names of a WebP (RIFF) file.
+std::vector<std::string> webp_chunks(const std::string& file) {
+    std::vector<std::string> names;
+    std::size_t at = 12;
+    while (at + 8 <= file.size()) {
+        const std::size_t length = static_cast<unsigned char>(file[at + 4]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(file[at + 5])) << 8 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(file[at + 6])) << 16 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(file[at + 7])) << 24;
+        names.push_back(file.substr(at, 4));
+        at += 8 + length + (length % 2);
+    }
+    return names;
+}
+
+TEST_F(SavePhotoTest, PngKeepsEveryPixelWithOpaqueAlphaAndNoMetadata) {
+    save_photo(photo, folder / "out.png");
+    const std::string file = testing::read_file(folder / "out.png");
+    ASSERT_EQ(file.substr(1, 3), "PNG");
+    EXPECT_EQ(file[25], 6) << "colour type RGBA";
+    for (const std::string& chunk : png_chunks(file)) {
+        EXPECT_TRUE(chunk == "IHDR" || chunk == "IDAT" || chunk == "IEND" || chunk == "pHYs") << chunk;
+    }
+    const VImage image = VImage::new_from_file((folder / "out.png").c_str());
+    ASSERT_EQ(image.bands(), 4);
+    EXPECT_EQ(image.extract_band(3).min(), 255);
+    EXPECT_EQ(decode_photo(folder / "out.png"), photo);
+}
+
+TEST_F(SavePhotoTest, JpegIsQuality95WithFullResolutionColourAndNoMetadata) {
+    save_photo(photo, folder / "out.JPG");
+    const std::string file = testing::read_file(folder / "out.JPG");
+    ASSERT_EQ(file.substr(0, 2), "\xFF\xD8");
+    bool found_frame = false;
+    for (const auto& [marker, segment] : jpeg_segments(file)) {
+        EXPECT_FALSE(marker >= 0xE1 && marker <= 0xEF) << "application segment " << std::hex << int(marker);
+        EXPECT_NE(marker, 0xFE) << "comment segment";
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            found_frame = true;
+            ASSERT_EQ(segment[5], 3) << "three components";
+            for (int component = 0; component < 3; ++component) {
+                EXPECT_EQ(static_cast<unsigned char>(segment[6 + component * 3 + 1]), 0x11)
+                    << "sampling of component " << component;
+            }
+        }
+    }
+    EXPECT_TRUE(found_frame);
+    EXPECT_LT(testing::mean_absolute_difference(decode_photo(folder / "out.JPG"), photo), 2.0);
+    // Quality 95 scales the first entry of the standard luminance table, 16, down to 2.
+    const auto segments = jpeg_segments(file);
+    const auto table = std::ranges::find(segments, 0xDB, &std::pair<unsigned char, std::string>::first);
+    ASSERT_NE(table, segments.end());
+    EXPECT_EQ(table->second[1], 2);
+}
+
+TEST_F(SavePhotoTest, WebpIsLossyWithoutMetadataAndWithoutVisibleAlpha) {
+    save_photo(photo, folder / "out.WEBP");
+    const std::string file = testing::read_file(folder / "out.WEBP");
+    ASSERT_EQ(file.substr(0, 4), "RIFF");
+    ASSERT_EQ(file.substr(8, 4), "WEBP");
+    for (const std::string& chunk : webp_chunks(file)) {
+        EXPECT_TRUE(chunk == "VP8 " || chunk == "VP8X" || chunk == "ALPH") << chunk;
+    }
+    if (file.substr(12, 4) == "VP8X") {
+        EXPECT_EQ(file[20] & 0x2C, 0) << "metadata flags";
+    }
+    // The encoder leaves out an alpha plane that is 255 everywhere; if one is written, it is opaque.
+    const VImage image = VImage::new_from_file((folder / "out.WEBP").c_str());
+    if (image.bands() == 4) {
+        EXPECT_EQ(image.extract_band(3).min(), 255);
+    }
+    // Lossy WebP always halves colour resolution; Pillow's file of this pattern differs by 8.2 as well.
+    EXPECT_LT(testing::mean_absolute_difference(decode_photo(folder / "out.WEBP"), photo), 9.0);
+}
+
+TEST_F(SavePhotoTest, OtherExtensionsReceivePngData) {
+    for (const char* name : {"out.bmp", "noextension", "out.tif"}) {
+        save_photo(photo, folder / name);
+        EXPECT_EQ(testing::read_file(folder / name).substr(0, 8), "\x89PNG\r\n\x1A\n") << name;
+    }
+}
+
+TEST_F(SavePhotoTest, MissingFoldersAreCreated) {
+    save_photo(photo, folder / "a" / "b" / "c" / "out.png");
+    EXPECT_EQ(decode_photo(folder / "a" / "b" / "c" / "out.png"), photo);
+}
+
+TEST_F(SavePhotoTest, ExistingFileIsReplacedAndNothingElseRemains) {
+    testing::write_file(folder / "out.png", "old contents");
+    save_photo(photo, folder / "out.png");
+    EXPECT_EQ(decode_photo(folder / "out.png"), photo);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(SavePhotoTest, SymbolicLinkIsWrittenThrough) {
+    testing::write_file(folder / "real.png", "old contents");
+    fs::create_symlink(folder / "real.png", folder / "link.png");
+    save_photo(photo, folder / "link.png");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+    EXPECT_EQ(decode_photo(folder / "real.png"), photo);
+}
+
+TEST_F(SavePhotoTest, TargetThatIsAFolderFailsAndLeavesItAlone) {
+    fs::create_directory(folder / "out.png");
+    testing::write_file(folder / "out.png" / "inside.txt", "kept");
+    EXPECT_THROW(save_photo(photo, folder / "out.png"), std::runtime_error);
+    EXPECT_EQ(testing::read_file(folder / "out.png" / "inside.txt"), "kept");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(SavePhotoTest, FolderThatIsAFileFailsWithAClearMessage) {
+    testing::write_file(folder / "plain", "a file");
+    try {
+        save_photo(photo, folder / "plain" / "out.png");
+        FAIL() << "saved below a file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("plain"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(testing::read_file(folder / "plain"), "a file");
+}
+
+TEST_F(SavePhotoTest, FailedWriteKeepsTheExistingFile) {
+    // A file size limit makes the write itself fail half-way, like a full disk.
+    testing::write_file(folder / "out.png", "previous result");
+    const Photo large = testing::noisy_photo(200, 200);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string message;
+    try {
+        save_photo(large, folder / "out.png");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previous_handler);
+
+    EXPECT_NE(message.find("out.png"), std::string::npos) << message;
+    EXPECT_EQ(testing::read_file(folder / "out.png"), "previous result");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(SavePhotoTest, ReadOnlyFolderFailsAndKeepsTheExistingFile) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write into read-only folders";
+    }
+    testing::write_file(folder / "locked" / "out.png", "previous result");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(save_photo(photo, folder / "locked" / "out.png"), std::runtime_error);
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+    EXPECT_EQ(testing::read_file(folder / "locked" / "out.png"), "previous result");
+}
+
+TEST_F(SavePhotoTest, EncodedBytesMatchTheFileWritten) {
+    save_photo(photo, folder / "out.png");
+    const std::vector<std::uint8_t> encoded = encode_photo(photo, SaveFormat::Png);
+    EXPECT_EQ(testing::read_file(folder / "out.png"), std::string(encoded.begin(), encoded.end()));
+}
+
+}  // namespace
+}  // namespace lumivane
