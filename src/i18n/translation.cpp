@@ -24,6 +24,32 @@ const ordered_json* find_entry(std::string_view language, std::string_view key) 
     return entry == catalog->end() ? nullptr : &*entry;
 }
 
+// Every placeholder must be a name: the program supplies no positional values, and the formatter
+// would otherwise hand "{}" or "{0}" the first named value.
+void require_named_placeholders(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '{') {
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '{') {
+            ++i;
+            continue;
+        }
+        const std::size_t name_end = text.find_first_of(":!{}", i + 1);
+        const std::string_view name = text.substr(i + 1, name_end - (i + 1));
+        if (name.empty() || (name.front() >= '0' && name.front() <= '9')) {
+            throw TextFillError("cannot fill the display text \"" + std::string(text) +
+                                "\": a placeholder without a name");
+        }
+        int depth = 1;  // skip the field with any nested fields of its format specification
+        std::size_t k = i + 1;
+        for (; k < text.size() && depth > 0; ++k) {
+            depth += text[k] == '{' ? 1 : text[k] == '}' ? -1 : 0;
+        }
+        i = k - 1;
+    }
+}
+
 std::string entry_text(const ordered_json& entry) {
     return entry.is_string() ? entry.get<std::string>() : entry.dump();
 }
@@ -31,6 +57,7 @@ std::string entry_text(const ordered_json& entry) {
 }  // namespace
 
 std::string fill_placeholders(std::string_view text, const TextFields& fields) {
+    require_named_placeholders(text);
     fmt::dynamic_format_arg_store<fmt::format_context> arguments;
     for (const auto& [name, value] : fields) {
         arguments.push_back(fmt::arg(name.c_str(), value));
