@@ -1,0 +1,84 @@
+#pragma once
+// The one way the program opens dialogs. Every call goes through the translation layer, which
+// turns message keys into display texts of the owner's language and replaces the message of an
+// error dialog by a friendly one where that applies; the layer then hands the call to a backend:
+// Qt's native dialogs in the program, a scripted fake in the tests.
+
+#include <QColor>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace lumivane {
+
+enum class MessageDialog {
+    ShowError,
+    ShowWarning,
+    ShowInformation,
+    AskYesNo,
+    AskOkCancel,
+    AskRetryCancel,
+    AskQuestion
+};
+
+// The answer of a message dialog: true for yes / OK / retry, false otherwise (show dialogs give true).
+using DialogAnswer = bool;
+
+struct FileType {
+    std::string label;     // e.g. "PNG image"
+    std::string patterns;  // blank-separated, e.g. "*.png" or "*.jpg *.jpeg"
+};
+
+struct FileDialogRequest {
+    std::string title;
+    std::vector<FileType> file_types;
+    std::optional<std::filesystem::path> initial_directory;
+    std::string initial_file;
+    std::string default_extension;
+};
+
+class DialogBackend {
+  public:
+    virtual ~DialogBackend() = default;
+    virtual DialogAnswer message(MessageDialog kind, QWidget* parent, const std::string& title,
+                                 const std::string& message) = 0;
+    virtual std::optional<std::filesystem::path> open_file(QWidget* parent,
+                                                           const FileDialogRequest& request) = 0;
+    virtual std::vector<std::filesystem::path> open_files(QWidget* parent,
+                                                          const FileDialogRequest& request) = 0;
+    virtual std::optional<std::filesystem::path> save_as(QWidget* parent,
+                                                         const FileDialogRequest& request) = 0;
+    virtual std::optional<std::filesystem::path> choose_folder(QWidget* parent,
+                                                               const FileDialogRequest& request) = 0;
+    virtual std::optional<QColor> choose_colour(QWidget* parent, const std::string& title,
+                                                QColor initial) = 0;
+};
+
+// The installed dialog layer (translating, over the current backend); the bare backend until
+// _install_dialog_translation_hooks has run. Called on the UI thread.
+DialogBackend& dialogs();
+
+// Replaces the backend under the translation layer (tests install their scripted fake) and hands
+// back the one it replaces.
+std::unique_ptr<DialogBackend> set_dialog_backend(std::unique_ptr<DialogBackend> backend);
+
+// Start-up step 12: puts the translation layer in place over the backend; a second call changes
+// nothing, so every dialog gets exactly one translation step.
+void _install_dialog_translation_hooks();
+
+// A dialog text translated by the application found from the parent: a message key of the current
+// catalog becomes its display text; any other text, and every text without an application, comes
+// back unchanged.
+std::string _translate_dialog_value(const QObject* parent, const std::string& value);
+
+// Short forms of the message dialogs, all through dialogs().
+void show_error(QWidget* parent, const std::string& title, const std::string& message);
+void show_warning(QWidget* parent, const std::string& title, const std::string& message);
+bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& message);
+
+}  // namespace lumivane
