@@ -1,2 +1,77 @@
-// Entry of the headless batch denoiser.
-int main() { return 0; }
+// Entry of lumivane-denoise, the headless batch denoiser.
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/denoise_arguments.h"
+#include "cli/denoise_tool.h"
+#include "cli/interrupt_watch.h"
+#include "engine/model_choice.h"
+#include "engine/onnx_runtime_loader.h"
+#include "shell/paths.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define LUMIVANE_ISATTY _isatty
+#else
+#include <unistd.h>
+#define LUMIVANE_ISATTY isatty
+#endif
+
+namespace {
+
+constexpr int STANDARD_ERROR_DESCRIPTOR = 2;
+
+int run(const std::vector<std::string>& arguments) {
+    using namespace lumivane;
+    const ParsedDenoiseArguments parsed = parse_denoise_arguments(arguments);
+    if (parsed.kind == ParsedDenoiseArguments::Kind::Help) {
+        std::cout << denoise_help_text();
+        return TOOL_SUCCESS;
+    }
+    if (parsed.kind == ParsedDenoiseArguments::Kind::UsageError) {
+        std::cerr << denoise_usage_text() << "lumivane-denoise: error: " << parsed.error << '\n';
+        return TOOL_USAGE_ERROR;
+    }
+
+    compute_settings_and_runtime_paths();
+    if (!load_onnx_runtime(RUNTIME_BASE_DIRECTORY)) {
+        std::cerr << "lumivane-denoise: ONNX Runtime could not be loaded: expected "
+                  << (RUNTIME_BASE_DIRECTORY / onnx_runtime_library_name()).string()
+                  << " or the library on the system's library path\n";
+        return TOOL_FAILURE;
+    }
+    const std::filesystem::path model_path =
+        parsed.options.model ? *parsed.options.model : _resolve_denoise_model_path();
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(model_path, ignored)) {
+        std::cerr << "lumivane-denoise: no denoising model at " << model_path.string()
+                  << (parsed.options.model ? "" : " (put one there, or choose one with --model PATH)")
+                  << '\n';
+        return TOOL_FAILURE;
+    }
+
+    // Both live until the process ends: the interrupt watch may use them at any moment.
+    static std::atomic<bool> cancel_requested{false};
+    static Ort::RunOptions run_options;
+    watch_interrupts(cancel_requested, run_options);
+    const bool show_progress = LUMIVANE_ISATTY(STANDARD_ERROR_DESCRIPTOR) != 0;
+    const int status = run_denoise_photos(parsed.options, model_path, cancel_requested, run_options,
+                                          {std::cout, std::cerr, show_progress});
+    return status == TOOL_CANCELLED ? interrupted_exit_status() : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lumivane::block_interrupts();
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& failure) {
+        std::cerr << "lumivane-denoise: " << failure.what() << '\n';
+        return lumivane::TOOL_FAILURE;
+    }
+}

@@ -1,0 +1,149 @@
+#include "cli/denoise_arguments.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lumivane {
+namespace {
+
+constexpr double MINIMUM_STRENGTH = 0.0;
+constexpr double MAXIMUM_STRENGTH = 100.0;
+constexpr std::string_view OUTPUT_SUFFIX = "_denoised.png";
+
+std::optional<double> parse_strength(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
+        value < MINIMUM_STRENGTH || value > MAXIMUM_STRENGTH) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+ParsedDenoiseArguments usage_error(std::string message) {
+    ParsedDenoiseArguments parsed;
+    parsed.kind = ParsedDenoiseArguments::Kind::UsageError;
+    parsed.error = std::move(message);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& arguments) {
+    ParsedDenoiseArguments parsed;
+    DenoiseToolOptions& options = parsed.options;
+    std::vector<std::filesystem::path> positional;
+    bool strength_given = false;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (options_ended || argument.size() < 2 || argument[0] != '-') {
+            positional.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") {
+            parsed.kind = ParsedDenoiseArguments::Kind::Help;
+            return parsed;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (name != "--model" && name != "--strength" && name != "--output-dir") {
+            return usage_error("unknown option " + name);
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return usage_error(name + " needs a value");
+        }
+        if (value.empty()) {
+            return usage_error(name + " needs a value");
+        }
+        if (name == "--model") {
+            if (options.model) {
+                return usage_error("--model given twice");
+            }
+            options.model = value;
+        } else if (name == "--output-dir") {
+            if (options.output_directory) {
+                return usage_error("--output-dir given twice");
+            }
+            options.output_directory = value;
+        } else {
+            const std::optional<double> strength = parse_strength(value);
+            if (!strength) {
+                return usage_error("--strength takes a number from 0 to 100, not \"" + value + "\"");
+            }
+            if (strength_given) {
+                return usage_error("--strength given twice");
+            }
+            strength_given = true;
+            options.strength = *strength;
+        }
+    }
+    if (options.output_directory) {
+        if (positional.empty()) {
+            return usage_error("no input photo given");
+        }
+        options.inputs = std::move(positional);
+    } else {
+        if (positional.size() != 2) {
+            return usage_error(positional.size() < 2 ? "INPUT and OUTPUT are needed"
+                                                     : "more than one INPUT needs --output-dir");
+        }
+        options.inputs = {positional[0]};
+        options.output = positional[1];
+    }
+    return parsed;
+}
+
+std::string denoise_usage_text() {
+    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] INPUT OUTPUT\n"
+           "       lumivane-denoise [--model PATH] [--strength 0..100] --output-dir DIR INPUT...\n";
+}
+
+std::string denoise_help_text() {
+    return denoise_usage_text() +
+           "\n"
+           "Removes image noise from photos with Lumivane's denoising model, without opening a window.\n"
+           "\n"
+           "Photos (PNG, JPEG, WebP, BMP) are read as 8-bit RGB; the result is written by the output's\n"
+           "extension: .jpg/.jpeg as JPEG (quality 95, 4:4:4 colour), .webp as WebP (quality 95), anything\n"
+           "else as PNG. An input photo is never written over, and a result only appears once complete.\n"
+           "\n"
+           "options:\n"
+           "  --model PATH       the ONNX model to use (default: the model in Lumivane's model folder,\n"
+           "                     %APPDATA%/IN-VRELSOFT-TI/AI-Bibliothek/SCUNet-GAN.onnx)\n"
+           "  --strength N       how much of the denoised image replaces the photo, 0 to 100 (default 100)\n"
+           "  --output-dir DIR   write each result into DIR as NAME_denoised.png\n"
+           "  -h, --help         show this help and exit\n"
+           "\n"
+           "Progress is shown on the standard error stream when it is a terminal. Ctrl+C cancels and\n"
+           "writes nothing more.\n"
+           "\n"
+           "exit status: 0 all photos denoised, 1 a photo failed (each failure is named on the standard\n"
+           "error stream), 2 usage error, 130 cancelled\n";
+}
+
+std::vector<std::filesystem::path> denoise_targets(const DenoiseToolOptions& options) {
+    if (!options.output_directory) {
+        return {options.output};
+    }
+    std::vector<std::filesystem::path> targets;
+    for (const auto& input : options.inputs) {
+        std::filesystem::path name = input.filename();
+        name.replace_extension();
+        name += OUTPUT_SUFFIX;
+        targets.push_back(*options.output_directory / name);
+    }
+    return targets;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of lumivane-denoise (its own; the desktop program's command line is separate).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+inline constexpr double DEFAULT_TOOL_STRENGTH = 100.0;
+
+struct DenoiseToolOptions {
+    std::optional<std::filesystem::path> model;  // none: the program's own model choice
+    double strength = DEFAULT_TOOL_STRENGTH;     // 0..100, as the strength slider
+    std::optional<std::filesystem::path> output_directory;
+    std::vector<std::filesystem::path> inputs;
+    std::filesystem::path output;  // the one target when there is no output folder
+};
+
+struct ParsedDenoiseArguments {
+    enum class Kind { Run, Help, UsageError };
+    Kind kind = Kind::Run;
+    DenoiseToolOptions options;
+    std::string error;  // for UsageError
+};
+
+// Parses the arguments after the program name. Never throws.
+ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& arguments);
+
+std::string denoise_usage_text();
+std::string denoise_help_text();
+
+// Where a photo's result goes: OUTPUT, or the input's name without its extension plus
+// "_denoised.png" in the output folder.
+std::vector<std::filesystem::path> denoise_targets(const DenoiseToolOptions& options);
+
+}  // namespace lumivane

@@ -1,0 +1,244 @@
+// Runs the built lumivane-denoise on generated photos and models.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/denoise_session_cache.h"
+#include "engine/reference_denoise.h"
+#include "engine/runtime_for_tests.h"
+#include "imaging/blend.h"
+#include "imaging/image_io.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+
+class LumivaneDenoiseTest : public ::testing::Test {
+  protected:
+    static fs::path program() { return testing::bin_directory() / "lumivane-denoise"; }
+    static fs::path model(const std::string& name) { return testing::test_models_directory() / name; }
+
+    ProcessResult run(const std::vector<std::string>& arguments) {
+        return testing::run_program(program(), arguments, {"APPDATA=" + (folder_ / "appdata").string()});
+    }
+
+    fs::path write_photo(const std::string& name, const Photo& photo) {
+        const fs::path path = folder_ / name;
+        save_photo(photo, path);
+        return path;
+    }
+
+    Photo expected_denoise(const Photo& photo, const std::string& model_name) {
+        DenoiseSessionCache cache(nullptr, [&] { return model(model_name); });
+        return reference::denoise(photo, cache._get_denoise_session());
+    }
+
+    testing::RuntimeLoaded runtime_loaded_;
+    testing::TemporaryDirectory folder_;
+};
+
+TEST_F(LumivaneDenoiseTest, HelpAndUsageErrors) {
+    const ProcessResult help = run({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.standard_output.find("--output-dir DIR"), std::string::npos);
+
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{}, {"--bogus", "a", "b"}, {"--strength", "150", "a", "b"}}) {
+        const ProcessResult result = run(arguments);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_NE(result.standard_error.find("usage: lumivane-denoise"), std::string::npos);
+        EXPECT_EQ(result.standard_output, "");
+    }
+}
+
+// Every kind of model and photo size, compared bit for bit with the tiling rules.
+TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
+    const struct {
+        const char* model;
+        int width, height;
+    } cases[] = {
+        {"probe_open.onnx", 449, 31},        {"probe_open.onnx", 1, 1},
+        {"probe_open.onnx", 300, 1},         {"probe_fixed_256.onnx", 200, 260},
+        {"probe_fixed_64.onnx", 41, 97},     {"probe_fixed_16.onnx", 33, 18},
+        {"probe_symbolic_64.onnx", 70, 45},  {"probe_height_384.onnx", 100, 400},
+        {"scale255_open.onnx", 64, 48},      {"grey_open.onnx", 50, 40},
+        {"channel_last_open.onnx", 45, 30},  {"five_dims_open.onnx", 30, 45},
+        {"four_channels_open.onnx", 20, 20}, {"nan_output_open.onnx", 30, 20},
+    };
+    for (const auto& c : cases) {
+        const Photo photo =
+            reference::test_photo(c.width, c.height, static_cast<std::uint32_t>(c.height * 7 + c.width));
+        const fs::path input = write_photo("in.png", photo);
+        const fs::path output = folder_ / "out" / "result.png";
+        const ProcessResult result =
+            run({"--model", model(c.model).string(), input.string(), output.string()});
+        ASSERT_EQ(result.exit_status, 0) << c.model << ": " << result.standard_error;
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_EQ(result.standard_output, output.string() + "\n");
+        EXPECT_TRUE(decode_photo(output) == expected_denoise(photo, c.model))
+            << c.model << " " << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(LumivaneDenoiseTest, BlendsByTheStrength) {
+    const Photo photo = reference::test_photo(40, 30);
+    const fs::path input = write_photo("in.png", photo);
+    const Photo denoised = expected_denoise(photo, "probe_open.onnx");
+    const struct {
+        const char* strength;
+        Photo expected;
+    } cases[] = {{"0", photo},
+                 {"0.05", photo},
+                 {"50", blend_photos(photo, denoised, 0.5)},
+                 {"99.95", denoised},
+                 {"100", denoised}};
+    for (const auto& c : cases) {
+        const fs::path output = folder_ / "out.png";
+        const ProcessResult result = run({"--model", model("probe_open.onnx").string(), "--strength",
+                                          c.strength, input.string(), output.string()});
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        EXPECT_TRUE(decode_photo(output) == c.expected) << "strength " << c.strength;
+    }
+}
+
+TEST_F(LumivaneDenoiseTest, WritesEachPhotoIntoTheOutputFolderAndNamesEachFailure) {
+    const Photo photo = reference::test_photo(20, 10);
+    const fs::path first = write_photo("first.png", photo);
+    const fs::path second = write_photo("second.jpg", photo);
+    testing::write_file(folder_ / "not-an-image.png", "hello");
+    const std::string png = testing::read_file(first);
+    testing::write_file(folder_ / "truncated.png", png.substr(0, png.size() / 2));
+    const fs::path results = folder_ / "results";
+
+    const ProcessResult result =
+        run({"--model", model("identity_open.onnx").string(), "--output-dir", results.string(),
+             first.string(), (folder_ / "not-an-image.png").string(), (folder_ / "truncated.png").string(),
+             second.string(), (folder_ / "missing.png").string()});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(decode_photo(results / "first_denoised.png") == photo);
+    EXPECT_TRUE(fs::is_regular_file(results / "second_denoised.png"));
+    for (const char* failed : {"not-an-image", "truncated", "missing"}) {
+        EXPECT_FALSE(fs::exists(results / (std::string(failed) + "_denoised.png"))) << failed;
+        EXPECT_NE(result.standard_error.find((folder_ / failed).string()), std::string::npos)
+            << result.standard_error;
+    }
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(results), fs::directory_iterator()).size(), 2U)
+        << "no temporary files are left behind";
+}
+
+TEST_F(LumivaneDenoiseTest, NeverWritesOverAnInputPhoto) {
+    const fs::path input = write_photo("photo.png", reference::test_photo(20, 10));
+    const std::string before = testing::read_file(input);
+    fs::create_directories(folder_ / "sub");
+    for (const fs::path& output : {input, folder_ / "sub" / ".." / "." / "photo.png"}) {
+        const ProcessResult result =
+            run({"--model", model("probe_open.onnx").string(), input.string(), output.string()});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_NE(result.standard_error.find("would replace an input photo"), std::string::npos)
+            << result.standard_error;
+        EXPECT_EQ(testing::read_file(input), before);
+    }
+    // In a batch, one photo's result may not replace another input either.
+    const fs::path other = write_photo("other_denoised.png", reference::test_photo(8, 8, 3));
+    const std::string other_before = testing::read_file(other);
+    const ProcessResult batch =
+        run({"--model", model("probe_open.onnx").string(), "--output-dir", folder_.path().string(),
+             (folder_ / "other.png").string(), other.string()});
+    EXPECT_EQ(batch.exit_status, 1);
+    EXPECT_EQ(testing::read_file(other), other_before);
+}
+
+TEST_F(LumivaneDenoiseTest, BadModelsAndFoldersGiveAClearMessageAndWriteNothing) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    testing::write_file(folder_ / "not-onnx.onnx", "this is not a model");
+    testing::write_file(folder_ / "a-file", "x");
+    const struct {
+        fs::path model;
+        fs::path output;
+        const char* message;
+    } cases[] = {
+        {folder_ / "not-onnx.onnx", folder_ / "o1.png", "not-onnx.onnx"},
+        {model("no_input.onnx"), folder_ / "o2.png", "The AI ONNX file has no image input."},
+        {model("second_input_open.onnx"), folder_ / "o3.png", "strength"},
+        {model("flat_output_open.onnx"), folder_ / "o4.png", "Unexpected AI output shape: (786432,)"},
+        {model("too_small_output_open.onnx"), folder_ / "o5.png", "does not fit the tile"},
+        {model("probe_open.onnx"), folder_ / "a-file" / "o6.png", "a-file"},
+        {folder_ / "missing.onnx", folder_ / "o7.png", "no denoising model at"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = run({"--model", c.model.string(), input.string(), c.output.string()});
+        EXPECT_EQ(result.exit_status, 1) << c.message;
+        EXPECT_NE(result.standard_error.find(c.message), std::string::npos) << result.standard_error;
+        EXPECT_FALSE(fs::exists(c.output));
+    }
+}
+
+TEST_F(LumivaneDenoiseTest, WithoutAModelItNamesTheExpectedPath) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    const ProcessResult result = run({input.string(), (folder_ / "out.png").string()});
+    EXPECT_EQ(result.exit_status, 1);
+    const fs::path expected = folder_ / "appdata" / "IN-VRELSOFT-TI" / "AI-Bibliothek" / "SCUNet-GAN.onnx";
+    EXPECT_NE(result.standard_error.find(expected.string()), std::string::npos) << result.standard_error;
+
+    // A model in that folder is found by its name.
+    fs::create_directories(expected.parent_path());
+    fs::copy_file(model("identity_open.onnx"), expected.parent_path() / "my_scunet.onnx");
+    EXPECT_EQ(run({input.string(), (folder_ / "out.png").string()}).exit_status, 0);
+}
+
+TEST_F(LumivaneDenoiseTest, WithoutTheRuntimeItSaysWhatIsMissing) {
+    fs::create_directories(folder_ / "bin");
+    fs::copy_file(program(), folder_ / "bin" / "lumivane-denoise");
+    const ProcessResult result =
+        testing::run_program(folder_ / "bin" / "lumivane-denoise", {"a.png", "b.png"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.standard_error.find((folder_ / "bin" / "libonnxruntime.so.1").string()),
+              std::string::npos)
+        << result.standard_error;
+}
+
+// Ctrl+C: the signal is made pending before the program starts (it starts with SIGINT blocked),
+// so it arrives as soon as the program watches for it, during the first, slow tile.
+TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
+    const fs::path input = write_photo("in.png", reference::test_photo(600, 20));
+    const fs::path output = folder_ / "out.png";
+    const std::string program_path = program().string();
+    std::vector<std::string> arguments = {program_path, "--model", model("slow_open.onnx").string(),
+                                          input.string(), output.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program_path.c_str(), nullptr, &attributes, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attributes);
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace
+}  // namespace lumivane
