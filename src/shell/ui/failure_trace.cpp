@@ -20,7 +20,8 @@ std::string format_failure_trace(const std::exception_ptr& failure,
 
 std::optional<std::filesystem::path> _write_startup_log(const std::string& trace) {
     try {
-        const auto path = _runtime_base_directory() / STARTUP_LOG_FILE;
+        const auto base = RUNTIME_BASE_DIRECTORY.empty() ? _runtime_base_directory() : RUNTIME_BASE_DIRECTORY;
+        const auto path = base / STARTUP_LOG_FILE;
         std::string content;
 #ifdef _WIN32
         for (char c : trace) {

@@ -223,6 +223,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     layout->setSpacing(0);
 
     auto* heading = new QLabel(frame);
+    heading->setObjectName("startup_failure_title");
     heading->setFont(ui_font(22, true));
     heading->setStyleSheet("color: #ff6b6b;");
     set_widget_text(heading, _tr("startup_failed_title"));
