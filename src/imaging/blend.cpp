@@ -1,10 +1,14 @@
 #include "imaging/blend.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUMIVANE_BLEND_SSE2 1
+#endif
 
 namespace lumivane {
 
@@ -14,24 +18,46 @@ namespace {
 constexpr std::size_t BYTES_PER_THREAD = std::size_t{1} << 22;
 constexpr unsigned MAX_THREADS = 8;
 
-using BlendTable = std::array<std::uint8_t, 256 * 256>;
-
-// Every (photo, denoised) byte pair computed once, in single precision and truncated, which is
-// exactly the reference blend's arithmetic; the pixel loop is then one lookup per byte.
-void fill_table(BlendTable& table, float amount) {
-    for (int a = 0; a < 256; ++a) {
-        for (int b = 0; b < 256; ++b) {
-            const float value = static_cast<float>(a) + amount * static_cast<float>(b - a);
-            table[static_cast<std::size_t>(a) << 8 | static_cast<std::size_t>(b)] =
-                static_cast<std::uint8_t>(value);
-        }
-    }
+// The reference arithmetic: single precision, photo + amount * (denoised - photo), truncated. The
+// product and the sum are rounded separately (no fused multiply-add), in scalar and vector code alike.
+inline std::uint8_t blend_byte(std::uint8_t photo, std::uint8_t denoised, float amount) {
+    const float difference = static_cast<float>(static_cast<int>(denoised) - static_cast<int>(photo));
+    const float product = amount * difference;
+    return static_cast<std::uint8_t>(static_cast<float>(photo) + product);
 }
 
-void blend_range(const BlendTable& table, const std::uint8_t* photo, const std::uint8_t* denoised,
-                 std::uint8_t* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = table[static_cast<std::size_t>(photo[i]) << 8 | denoised[i]];
+void blend_range(const std::uint8_t* photo, const std::uint8_t* denoised, std::uint8_t* out,
+                 std::size_t count, float amount) {
+    std::size_t i = 0;
+#ifdef LUMIVANE_BLEND_SSE2
+    constexpr std::size_t VECTOR_BYTES = 16;
+    const __m128 factor = _mm_set1_ps(amount);
+    const __m128i zero = _mm_setzero_si128();
+    // Four lanes of 32-bit photo values and signed differences to bytes of the result.
+    const auto lanes = [factor](__m128i photo32, __m128i difference32) {
+        const __m128 product = _mm_mul_ps(factor, _mm_cvtepi32_ps(difference32));
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_cvtepi32_ps(photo32), product));
+    };
+    // Sign-extends the low or high four 16-bit lanes to 32 bits.
+    const auto widen_low = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+    const auto widen_high = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+    for (; i + VECTOR_BYTES <= count; i += VECTOR_BYTES) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(photo + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(denoised + i));
+        const __m128i a_low = _mm_unpacklo_epi8(a, zero);
+        const __m128i a_high = _mm_unpackhi_epi8(a, zero);
+        const __m128i d_low = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), a_low);
+        const __m128i d_high = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), a_high);
+        const __m128i r0 = lanes(_mm_unpacklo_epi16(a_low, zero), widen_low(d_low));
+        const __m128i r1 = lanes(_mm_unpackhi_epi16(a_low, zero), widen_high(d_low));
+        const __m128i r2 = lanes(_mm_unpacklo_epi16(a_high, zero), widen_low(d_high));
+        const __m128i r3 = lanes(_mm_unpackhi_epi16(a_high, zero), widen_high(d_high));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = blend_byte(photo[i], denoised[i], amount);
     }
 }
 
@@ -42,31 +68,24 @@ Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
         photo.height() != denoised.height()) {
         throw std::invalid_argument("blend needs two photos of the same size");
     }
-    BlendTable table;
-    fill_table(table, static_cast<float>(std::clamp(amount, 0.0, 1.0)));
-
+    const float factor = static_cast<float>(std::clamp(amount, 0.0, 1.0));
     const std::size_t total = photo.pixels().size();
-    std::vector<std::uint8_t> out(total);
+    std::vector<std::uint8_t> out = allocate_pixel_buffer(total);
     const std::uint8_t* a = photo.pixels().data();
     const std::uint8_t* b = denoised.pixels().data();
 
-    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
-        total / BYTES_PER_THREAD, 1,
-        std::min<std::size_t>(MAX_THREADS, std::max(1U, std::thread::hardware_concurrency()))));
-    if (threads == 1) {
-        blend_range(table, a, b, out.data(), total);
-    } else {
-        const std::size_t chunk = (total + threads - 1) / threads;
-        std::vector<std::jthread> workers;
-        workers.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_THREADS);
+    const std::size_t threads = std::clamp<std::size_t>(total / BYTES_PER_THREAD, 1, cores);
+    const std::size_t chunk = (total + threads - 1) / threads;
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) {
             const std::size_t begin = std::min(total, chunk * t);
             const std::size_t count = std::min(chunk, total - begin);
-            workers.emplace_back([&table, a, b, &out, begin, count] {
-                blend_range(table, a + begin, b + begin, out.data() + begin, count);
-            });
+            helpers.emplace_back(
+                [=, &out] { blend_range(a + begin, b + begin, out.data() + begin, count, factor); });
         }
-        blend_range(table, a, b, out.data(), std::min(chunk, total));
+        blend_range(a, b, out.data(), std::min(chunk, total), factor);
     }
     return Photo(photo.width(), photo.height(), std::move(out));
 }

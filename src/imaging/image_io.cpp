@@ -145,7 +145,8 @@ Photo decode_to_photo(VImage image) {
     image = to_rgb8(image);
     const int width = image.width();
     const int height = image.height();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    std::vector<std::uint8_t> rgb =
+        allocate_pixel_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     // Pixels land straight in the photo's buffer.
     VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
     image.write(target);
@@ -217,6 +218,27 @@ std::vector<std::uint8_t> strip_webp_metadata(const std::vector<std::uint8_t>& f
     return out;
 }
 
+// RGB for JPEG, opaque RGBA for the others.
+VImage saveable_image(const Photo& photo, SaveFormat format) {
+    const VImage rgb = wrap_photo(photo);
+    return format == SaveFormat::Jpeg ? rgb : rgb.bandjoin_const({OPAQUE_ALPHA});
+}
+
+vips::VOption* jpeg_options() {
+    return VImage::option()
+        ->set("Q", JPEG_QUALITY)
+        ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
+        ->set("strip", true);
+}
+
+vips::VOption* webp_options() {
+    return VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true);
+}
+
+vips::VOption* png_options() {
+    return VImage::option()->set("strip", true);
+}
+
 std::string lower_extension(const fs::path& path) {
     std::string extension = utf8_path(path.extension());
     std::ranges::transform(extension, extension.begin(),
@@ -278,6 +300,25 @@ void write_all(int descriptor, const std::vector<std::uint8_t>& bytes) {
         }
         written += static_cast<std::size_t>(result);
     }
+}
+
+// Writes the encoded photo into the open file: PNG and JPEG stream straight from the encoder, so a
+// large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
+void write_encoded(const Photo& photo, SaveFormat format, int descriptor) {
+    if (format == SaveFormat::Webp) {
+        write_all(descriptor, encode_photo(photo, format));
+        return;
+    }
+    const VImage image = saveable_image(photo, format);
+    vips::VTarget target = vips::VTarget::new_to_descriptor(descriptor);
+    if (format == SaveFormat::Jpeg) {
+        image.jpegsave_target(target, jpeg_options());
+    } else {
+        image.pngsave_target(target, png_options());
+    }
+}
+
+void sync_to_disk(int descriptor) {
 #ifdef _WIN32
     if (_commit(descriptor) != 0) {
         throw std::system_error(errno, std::system_category());
@@ -391,20 +432,14 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
     }
     initialise_image_library();
     try {
-        const VImage rgb = wrap_photo(photo);
+        const VImage image = saveable_image(photo, format);
         switch (format) {
             case SaveFormat::Jpeg:
-                return take_blob(rgb.jpegsave_buffer(VImage::option()
-                                                         ->set("Q", JPEG_QUALITY)
-                                                         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                                         ->set("strip", true)));
+                return take_blob(image.jpegsave_buffer(jpeg_options()));
             case SaveFormat::Webp:
-                return strip_webp_metadata(take_blob(
-                    rgb.bandjoin_const({OPAQUE_ALPHA})
-                        .webpsave_buffer(VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true))));
+                return strip_webp_metadata(take_blob(image.webpsave_buffer(webp_options())));
             case SaveFormat::Png:
-                return take_blob(
-                    rgb.bandjoin_const({OPAQUE_ALPHA}).pngsave_buffer(VImage::option()->set("strip", true)));
+                return take_blob(image.pngsave_buffer(png_options()));
         }
     } catch (const vips::VError& error) {
         throw std::runtime_error("cannot encode the image: " + library_error_text(error));
@@ -413,6 +448,9 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
 }
 
 void save_photo(const Photo& photo, const fs::path& requested_target) {
+    if (photo.empty()) {
+        throw std::invalid_argument("cannot save an empty photo");
+    }
     fs::path target = requested_target;
     std::error_code error;
     // A link is written through, as opening the name for writing would.
@@ -432,25 +470,32 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
         throw std::runtime_error("cannot create the folder " + quoted(folder) + ": " + error.message());
     }
 
-    const std::vector<std::uint8_t> encoded = encode_photo(photo, save_format_for(target));
-
+    // The format follows the name the user chose, even when it is a link to another name.
+    const SaveFormat format = save_format_for(requested_target);
+    initialise_image_library();
     TemporaryFile temporary = create_temporary_beside(target);
+    std::string reason;
     try {
-        write_all(temporary.descriptor, encoded);
-        const int descriptor = std::exchange(temporary.descriptor, -1);
-        if (close_descriptor(descriptor) != 0) {
+        write_encoded(photo, format, temporary.descriptor);
+        sync_to_disk(temporary.descriptor);
+        if (close_descriptor(std::exchange(temporary.descriptor, -1)) != 0) {
             throw std::system_error(errno, std::system_category());
         }
         fs::rename(temporary.path, target);
+        sync_folder(folder);
+        return;
+    } catch (const vips::VError& failure) {
+        reason = library_error_text(failure);
     } catch (const std::system_error& failure) {
-        if (temporary.descriptor >= 0) {
-            close_descriptor(temporary.descriptor);
-        }
-        fs::remove(temporary.path, error);
-        const int code = failure.code().value();
-        throw std::runtime_error("cannot write " + quoted(requested_target) + ": " + system_error_text(code));
+        reason = failure.code().message();
+    } catch (const std::runtime_error& failure) {
+        reason = failure.what();
     }
-    sync_folder(folder);
+    if (temporary.descriptor >= 0) {
+        close_descriptor(temporary.descriptor);
+    }
+    fs::remove(temporary.path, error);
+    throw std::runtime_error("cannot write " + quoted(requested_target) + ": " + reason);
 }
 
 }  // namespace lumivane

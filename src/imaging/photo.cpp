@@ -1,8 +1,13 @@
 #include "imaging/photo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace lumivane {
 
@@ -22,6 +27,25 @@ std::span<const std::uint8_t> Photo::pixels() const {
         return {};
     }
     return {pixels_->data(), pixels_->size()};
+}
+
+std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes) {
+    std::vector<std::uint8_t> buffer;
+#ifdef __linux__
+    constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{1} << 21;
+    if (bytes >= 2 * HUGE_PAGE) {
+        buffer.reserve(bytes);  // allocated, not yet touched
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
+        if (last > first) {
+            // Best-effort: without transparent huge pages the buffer simply uses small pages.
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        }
+    }
+#endif
+    buffer.resize(bytes);
+    return buffer;
 }
 
 bool operator==(const Photo& a, const Photo& b) {

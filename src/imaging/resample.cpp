@@ -44,7 +44,8 @@ Photo to_photo(VImage image, int width, int height) {
         // The resamplers round their output size; a stray edge pixel is cut or repeated.
         image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     }
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    std::vector<std::uint8_t> rgb =
+        allocate_pixel_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
     image.write(target);
     return Photo(width, height, std::move(rgb));
@@ -98,7 +99,8 @@ Photo crop_photo(const Photo& photo, int x, int y, int width, int height) {
     const int region_width = right - left;
     const int region_height = bottom - top;
     const std::size_t region_row_bytes = static_cast<std::size_t>(region_width) * 3;
-    std::vector<std::uint8_t> rgb(region_row_bytes * static_cast<std::size_t>(region_height));
+    std::vector<std::uint8_t> rgb =
+        allocate_pixel_buffer(region_row_bytes * static_cast<std::size_t>(region_height));
     for (int row = 0; row < region_height; ++row) {
         std::memcpy(rgb.data() + region_row_bytes * static_cast<std::size_t>(row),
                     photo.row(top + row) + static_cast<std::size_t>(left) * 3, region_row_bytes);

@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""Pillow's times for the same work as bench_bench_imaging, measured on this machine in the same run.
+
+Prints one line: resize_ms=<min> blend_ms=<min> (wall-clock milliseconds, best of the runs), which
+bench/run_benchmarks.sh hands to bench_bench_imaging to print both side by side. Uses Debian's
+python3-pil and python3-numpy; the photo is the same kind of 24-megapixel test photo.
+"""
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+WIDTH, HEIGHT = 6000, 4000
+CANVAS = (1600, 1000)
+RUNS = 5
+
+
+def test_photo(seed):
+    """Smooth ramps plus noise, like the C++ side's photo (not byte-identical; speed does not care)."""
+    rng = np.random.default_rng(seed)
+    y, x = np.mgrid[0:HEIGHT, 0:WIDTH]
+    base = np.stack([x * 255 // WIDTH, y * 255 // HEIGHT, (x + y) * 255 // (WIDTH + HEIGHT)], axis=-1)
+    noisy = base + rng.integers(-20, 21, size=base.shape)
+    return Image.fromarray(np.clip(noisy, 0, 255).astype(np.uint8), "RGB")
+
+
+def best_of(function):
+    times = []
+    for _ in range(RUNS):
+        start = time.perf_counter()
+        function()
+        times.append((time.perf_counter() - start) * 1000.0)
+    return min(times)
+
+
+def main():
+    photo = test_photo(1)
+    denoised = test_photo(2)
+    scale = min(CANVAS[0] / WIDTH, CANVAS[1] / HEIGHT)
+    size = (max(1, round(WIDTH * scale)), max(1, round(HEIGHT * scale)))
+    resize_ms = best_of(lambda: photo.resize(size, Image.Resampling.LANCZOS, reducing_gap=3.0))
+    blend_ms = best_of(lambda: Image.blend(photo, denoised, 0.37))
+    print(f"resize_ms={resize_ms:.1f} blend_ms={blend_ms:.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
