@@ -1,0 +1,43 @@
+#include "workspace/ui/rounded_progress_bar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace lumivane {
+
+RoundedProgressBar::RoundedProgressBar(QWidget* parent, int height, int corner_radius, QColor fill,
+                                       QColor track)
+    : QProgressBar(parent), corner_radius_(corner_radius), fill_(fill), track_(track) {
+    setRange(0, PROGRESS_BAR_MAXIMUM);
+    setValue(0);
+    setTextVisible(false);
+    setFixedHeight(height);
+}
+
+void RoundedProgressBar::set_fraction(double fraction) {
+    setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * PROGRESS_BAR_MAXIMUM)));
+}
+
+void RoundedProgressBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(track, corner_radius_, corner_radius_);
+    painter.fillPath(shape, track_);
+    const int span = maximum() - minimum();
+    if (span <= 0 || value() <= minimum()) {
+        return;
+    }
+    const double fraction = std::clamp(static_cast<double>(value() - minimum()) / span, 0.0, 1.0);
+    // The fill is never narrower than its rounded ends, so a small value still shows as a pill.
+    const double width = std::max(track.width() * fraction, std::min(track.width(), 2.0 * corner_radius_));
+    QPainterPath fill;
+    fill.addRoundedRect(QRectF(track.left(), track.top(), width, track.height()), corner_radius_,
+                        corner_radius_);
+    painter.fillPath(fill.intersected(shape), isEnabled() ? fill_ : fill_.darker(150));
+}
+
+}  // namespace lumivane
