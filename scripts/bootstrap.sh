@@ -17,7 +17,7 @@ DEBIAN_PACKAGES=(
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
     libvips-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil
-    xvfb x11-utils xauth imagemagick fonts-dejavu-core
+    xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
     g++-mingw-w64-x86-64
 )
 
