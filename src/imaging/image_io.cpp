@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -338,6 +339,26 @@ int close_descriptor(int descriptor) {
 #endif
 }
 
+// The permissions of an existing regular file at the target, after checking that the user could
+// open it for writing; nothing when there is no such file.
+std::optional<fs::perms> permissions_of_replaceable_file(const fs::path& target) {
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (error || !fs::is_regular_file(status)) {
+        return std::nullopt;
+    }
+#ifdef _WIN32
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(EACCES));
+    }
+#else
+    if (::access(target.c_str(), W_OK) != 0 && errno == EACCES) {
+        throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(EACCES));
+    }
+#endif
+    return status.permissions();
+}
+
 // Makes the rename itself durable; best-effort, the file is complete either way.
 void sync_folder(const fs::path& folder) {
 #ifndef _WIN32
@@ -472,6 +493,8 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
 
     // The format follows the name the user chose, even when it is a link to another name.
     const SaveFormat format = save_format_for(requested_target);
+    // Replacing by rename would get past a file the user may not write to; opening it would not.
+    const std::optional<fs::perms> existing_permissions = permissions_of_replaceable_file(target);
     initialise_image_library();
     TemporaryFile temporary = create_temporary_beside(target);
     std::string reason;
@@ -480,6 +503,10 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
         sync_to_disk(temporary.descriptor);
         if (close_descriptor(std::exchange(temporary.descriptor, -1)) != 0) {
             throw std::system_error(errno, std::system_category());
+        }
+        if (existing_permissions) {
+            // The new file keeps the access rights of the one it replaces.
+            fs::permissions(temporary.path, *existing_permissions, error);
         }
         fs::rename(temporary.path, target);
         sync_folder(folder);

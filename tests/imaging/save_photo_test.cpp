@@ -224,6 +224,25 @@ TEST_F(SavePhotoTest, ReadOnlyFolderFailsAndKeepsTheExistingFile) {
     EXPECT_EQ(testing::read_file(folder / "locked" / "out.png"), "previous result");
 }
 
+TEST_F(SavePhotoTest, ReplacedFileKeepsItsAccessRights) {
+    testing::write_file(folder / "private.png", "old");
+    fs::permissions(folder / "private.png", fs::perms::owner_read | fs::perms::owner_write);
+    save_photo(photo, folder / "private.png");
+    EXPECT_EQ(fs::status(folder / "private.png").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(decode_photo(folder / "private.png"), photo);
+}
+
+TEST_F(SavePhotoTest, ReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write to read-only files";
+    }
+    testing::write_file(folder / "locked.png", "previous result");
+    fs::permissions(folder / "locked.png", fs::perms::owner_read);
+    EXPECT_THROW(save_photo(photo, folder / "locked.png"), std::runtime_error);
+    EXPECT_EQ(testing::read_file(folder / "locked.png"), "previous result");
+}
+
 TEST_F(SavePhotoTest, EncodedBytesMatchTheFileWritten) {
     save_photo(photo, folder / "out.png");
     const std::vector<std::uint8_t> encoded = encode_photo(photo, SaveFormat::Png);
