@@ -230,4 +230,14 @@ std::optional<std::uint16_t> FakeNativeWindows::user_default_ui_language() {
     return ui_language;
 }
 
+std::optional<std::filesystem::path> FakeNativeWindows::executable_path() {
+    record("GetModuleFileNameW", "");
+    return executable;
+}
+
+std::optional<std::vector<std::string>> FakeNativeWindows::command_line_arguments() {
+    record("CommandLineToArgvW", "");
+    return arguments;
+}
+
 }  // namespace lumivane

@@ -49,6 +49,8 @@ class FakeNativeWindows final : public NativeWindows {
     std::set<std::string> failing_calls;  // calls by name ("ShowWindow", ...) that throw
     std::optional<std::filesystem::path> pictures_folder;
     std::optional<std::uint16_t> ui_language;
+    std::optional<std::filesystem::path> executable;
+    std::optional<std::vector<std::string>> arguments;
 
     std::vector<std::string> calls;  // "ShowWindow(16, 3)", "IsWindow(16)", ... in call order
     std::vector<IconLoad> icon_loads;
@@ -83,6 +85,8 @@ class FakeNativeWindows final : public NativeWindows {
     void set_app_user_model_id(std::string_view id) override;
     std::optional<std::filesystem::path> pictures_known_folder() override;
     std::optional<std::uint16_t> user_default_ui_language() override;
+    std::optional<std::filesystem::path> executable_path() override;
+    std::optional<std::vector<std::string>> command_line_arguments() override;
 
   private:
     // Logs the call and throws when it is one of failing_calls.

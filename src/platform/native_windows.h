@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivane {
 
@@ -76,6 +78,11 @@ class NativeWindows {
     virtual std::optional<std::filesystem::path> pictures_known_folder() = 0;
     // GetUserDefaultUILanguage: the user's interface language identifier.
     virtual std::optional<std::uint16_t> user_default_ui_language() = 0;
+    // GetModuleFileNameW of the running executable; nothing where the system gives no such answer.
+    virtual std::optional<std::filesystem::path> executable_path() = 0;
+    // The process's arguments after the program name as UTF-8 (CommandLineToArgvW of
+    // GetCommandLineW); nothing where main's own arguments are already the truth.
+    virtual std::optional<std::vector<std::string>> command_line_arguments() = 0;
 };
 
 // The implementation for the system the program was built for: the Windows API on Windows, the

@@ -56,4 +56,12 @@ std::optional<std::uint16_t> PortableNativeWindows::user_default_ui_language() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> PortableNativeWindows::executable_path() {
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> PortableNativeWindows::command_line_arguments() {
+    return std::nullopt;
+}
+
 }  // namespace lumivane

@@ -27,6 +27,8 @@ class PortableNativeWindows final : public NativeWindows {
     void set_app_user_model_id(std::string_view id) override;
     std::optional<std::filesystem::path> pictures_known_folder() override;
     std::optional<std::uint16_t> user_default_ui_language() override;
+    std::optional<std::filesystem::path> executable_path() override;
+    std::optional<std::vector<std::string>> command_line_arguments() override;
 };
 
 }  // namespace lumivane

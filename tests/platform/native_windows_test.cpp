@@ -23,6 +23,8 @@ TEST(PortableNativeWindows, HasNoHandleMonitorOwnerOrIcon) {
     EXPECT_EQ(portable.load_icon_from_file("_VREL_icon.ico", 32), 0u);
     EXPECT_EQ(portable.pictures_known_folder(), std::nullopt);
     EXPECT_EQ(portable.user_default_ui_language(), std::nullopt);
+    EXPECT_EQ(portable.executable_path(), std::nullopt);
+    EXPECT_EQ(portable.command_line_arguments(), std::nullopt);
     // The calls that only act do nothing and do not fail.
     portable.show_window(window, SW_MAXIMIZE);
     portable.set_owner(window, 0x99);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/native_windows.h"
 #include "platform/windows_api_values.h"
@@ -36,6 +37,7 @@ constexpr int kProcessPerMonitorDpiAware = lumivane::PROCESS_PER_MONITOR_DPI_AWA
 #include <windows.h>
 // The shell and COM declarations build on <windows.h>.
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -61,6 +63,9 @@ namespace {
 // FOLDERID_Pictures, spelled out so that no GUID library is needed at link time.
 constexpr GUID kFolderIdPictures = {
     0x33E28130, 0x4E1E, 0x4676, {0x83, 0x5A, 0x98, 0x39, 0x5C, 0x3B, 0xC3, 0xBB}};
+
+// Long-path aware systems allow paths of up to 32767 characters.
+constexpr std::size_t MAX_EXECUTABLE_PATH = 32768;
 
 using SetProcessDpiAwarenessFunction = HRESULT(WINAPI*)(int);
 
@@ -90,6 +95,17 @@ std::wstring widen_utf8(std::string_view text) {
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
+}
+
+std::string narrow_utf8(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) {
+        return {};
+    }
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length) - 1);  // without the terminating zero
+    return narrow;
 }
 
 class WindowsNativeWindows final : public NativeWindows {
@@ -181,6 +197,38 @@ class WindowsNativeWindows final : public NativeWindows {
 
     std::optional<std::uint16_t> user_default_ui_language() override {
         return static_cast<std::uint16_t>(GetUserDefaultUILanguage());
+    }
+
+    std::optional<std::filesystem::path> executable_path() override {
+        std::wstring buffer(MAX_PATH, L'\0');
+        // A full buffer means a truncated path: grow it and ask again.
+        while (buffer.size() <= MAX_EXECUTABLE_PATH) {
+            const DWORD length =
+                GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            if (length == 0) {
+                return std::nullopt;
+            }
+            if (length < buffer.size()) {
+                buffer.resize(length);
+                return std::filesystem::path(buffer);
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::vector<std::string>> command_line_arguments() override {
+        int count = 0;
+        LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (arguments == nullptr) {
+            return std::nullopt;
+        }
+        std::vector<std::string> result;
+        for (int index = 1; index < count; ++index) {
+            result.push_back(narrow_utf8(arguments[index]));
+        }
+        LocalFree(arguments);
+        return result;
     }
 };
 
