@@ -53,7 +53,8 @@ std::string language_prefix_of_locale(std::string_view locale_name) {
 std::string current_locale_name() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     std::string name = current != nullptr ? current : "";
-    if (!name.empty() && name != "C" && name != "POSIX") {
+    const bool adopted = !name.empty() && name != "C" && name != "POSIX" && !name.starts_with("C.");
+    if (adopted) {
         return name;
     }
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {

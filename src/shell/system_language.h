@@ -16,8 +16,9 @@ std::optional<std::string> language_code_for_windows_language(std::uint16_t lang
 // ("de_DE.UTF-8" gives "DE"). Not necessarily a supported code.
 std::string language_prefix_of_locale(std::string_view locale_name);
 
-// The name of the process's current locale. While the process still runs in the "C" locale (the
-// user's locale not adopted yet), the name the environment designates (LC_ALL, LC_CTYPE, LANG).
+// The name of the process's current locale. While the process still runs in the "C" locale or one
+// of its UTF-8 forms (the user's locale not adopted, or not installed), the name the environment
+// designates (LC_ALL, LC_CTYPE, LANG).
 // Empty when there is none.
 std::string current_locale_name();
 

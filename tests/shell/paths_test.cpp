@@ -1,6 +1,7 @@
 #include "shell/paths.h"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>

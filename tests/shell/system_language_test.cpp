@@ -69,6 +69,16 @@ TEST(SystemLanguage, DetectionFollowsTheLocaleElseEnglish) {
     }
 }
 
+TEST(SystemLanguage, AnAdoptedLocaleDecidesButItsCFormsDoNot) {
+    LocaleEnvironment french("fr_FR.UTF-8");
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        if (std::setlocale(LC_CTYPE, locale) != nullptr) {
+            EXPECT_EQ(current_locale_name(), "fr_FR.UTF-8") << locale;
+        }
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
 TEST(StartupLanguage, EveryLanguageLoads) {
     ASSERT_EQ(_STARTUP_AI_TEXTS.size(), 5u);
     for (const auto& [code, text] : _STARTUP_AI_TEXTS) {
