@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "errors/last_error_file.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
@@ -30,21 +31,10 @@ namespace lumivane {
 
 namespace {
 
-constexpr int FAILURE_DETAIL_CHARACTERS = 4500;
-constexpr int CALLBACK_DIALOG_CHARACTERS = 3500;
+constexpr std::size_t FAILURE_DETAIL_CHARACTERS = 4500;
+constexpr std::size_t CALLBACK_DIALOG_CHARACTERS = 3500;
 constexpr int FIRST_DRAW_RETRY_MS = 150;
 constexpr double BOOT_LABEL_HEIGHT_FRACTION = 0.46;
-
-// The last n characters (code points) of a UTF-8 text.
-std::string last_characters(const std::string& text, int n) {
-    const auto all = QString::fromStdString(text);
-    const auto code_points = all.toUcs4();
-    if (code_points.size() <= n) {
-        return text;
-    }
-    const auto tail = code_points.mid(code_points.size() - n);
-    return QString::fromUcs4(tail.constData(), tail.size()).toStdString();
-}
 
 // A label placed with its centre at fractions of its parent's size (the boot text).
 class CentredLabel : public QLabel {
@@ -200,7 +190,7 @@ void ObjectRemoverApp::report_callback_exception(std::exception_ptr failure, con
     _write_startup_log(trace);
     write_to_standard_error(trace);
     try {
-        show_error(this, _tr("program_error_title"), last_characters(trace, CALLBACK_DIALOG_CHARACTERS));
+        show_error(this, _tr("program_error_title"), last_code_points(trace, CALLBACK_DIALOG_CHARACTERS));
     } catch (...) {
         // The dialog is best-effort; the program goes on.
     }
@@ -231,7 +221,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     layout->addSpacing(15);
 
     std::string detail =
-        "Startabschnitt: " + _startup_stage + "\n\n" + last_characters(trace, FAILURE_DETAIL_CHARACTERS);
+        "Startabschnitt: " + _startup_stage + "\n\n" + last_code_points(trace, FAILURE_DETAIL_CHARACTERS);
     if (log_path) {
         detail += "\n\nFehlerprotokoll:\n" + log_path->string();
     }

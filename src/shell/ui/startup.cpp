@@ -14,6 +14,7 @@
 #include "shell/startup_language.h"
 #include "shell/ui/object_remover_app.h"
 #include "shell/ui/splash.h"
+#include "shell/window_placement.h"
 
 namespace lumivane {
 
@@ -47,6 +48,7 @@ int run_lumivane(int argc, char** argv) {
 
     // 9. to 12.
     compute_settings_and_runtime_paths();
+    NATIVE_ICON_HANDLES.clear();
     load_language_catalogs_at_startup();
     _install_dialog_translation_hooks();
     _install_widget_translation_hooks();
