@@ -151,7 +151,7 @@ def heavy(graph, x, layers, features):
 
 def write_heavy_models(folder):
     # "slow": many nodes, each a fraction of a second, so a terminate request is seen quickly.
-    for file_name, layers, features in (("slow_open.onnx", 60, 16), ("heavy_open.onnx", 4, 16)):
+    for file_name, layers, features in (("slow_open.onnx", 60, 16), ("heavy_open.onnx", 6, 32)):
         g = Graph()
         result = heavy(g, INPUT, layers, features)
         g.op("Identity", [result], output=OUTPUT)

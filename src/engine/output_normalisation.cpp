@@ -1,7 +1,6 @@
 #include "engine/output_normalisation.h"
 
-#include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "errors/lumivane_error.h"
 
@@ -9,8 +8,8 @@ namespace lumivane {
 namespace {
 
 constexpr float SCALE_TEST_LIMIT = 1.5F;
-constexpr float EIGHT_BIT_MAXIMUM = 255.0F;
-constexpr std::size_t RGB_CHANNELS = 3;
+constexpr std::int64_t RGB_CHANNELS = 3;
+constexpr std::size_t IMAGE_RANK = 3;
 
 [[noreturn]] void unexpected_shape(const std::vector<std::int64_t>& shape) {
     throw LumivaneError("Unexpected AI output shape: " + python_shape_text(shape));
@@ -18,70 +17,56 @@ constexpr std::size_t RGB_CHANNELS = 3;
 
 }  // namespace
 
-FloatArray _normalize_denoise_output(FloatArray output) {
-    // Leading dimensions: keep the first element until three dimensions remain.
-    while (output.shape.size() > 3) {
-        if (output.shape.front() < 1) {
-            unexpected_shape(output.shape);
+DenoiseOutputView::DenoiseOutputView(std::span<const float> values, std::vector<std::int64_t> shape) {
+    // Leading dimensions: keep the first element until three dimensions remain. Its values come first.
+    while (shape.size() > IMAGE_RANK) {
+        if (shape.front() < 1) {
+            unexpected_shape(shape);
         }
-        output.shape.erase(output.shape.begin());
-        std::size_t inner = 1;
-        for (std::int64_t size : output.shape) {
-            inner *= static_cast<std::size_t>(size);
+        shape.erase(shape.begin());
+    }
+    if (shape.size() != IMAGE_RANK) {
+        unexpected_shape(shape);
+    }
+    channel_first_ = shape[0] == 1 || shape[0] == 3 || shape[0] == 4;
+    source_channels_ = channel_first_ ? shape[0] : shape[2];
+    rows_ = channel_first_ ? shape[1] : shape[0];
+    columns_ = channel_first_ ? shape[2] : shape[1];
+    kept_ = (source_channels_ == 1 || source_channels_ > RGB_CHANNELS) ? RGB_CHANNELS : source_channels_;
+    values_ = values.first(static_cast<std::size_t>(rows_ * columns_ * source_channels_));
+
+    // Comparisons with NaN are false, so NaN never becomes the largest value.
+    float largest = -std::numeric_limits<float>::infinity();
+    const std::int64_t looked_at = std::min(source_channels_, kept_);
+    if (channel_first_ || looked_at == source_channels_) {
+        for (float v : values_.first(static_cast<std::size_t>(rows_ * columns_ * looked_at))) {
+            largest = v > largest ? v : largest;
         }
-        output.values.resize(inner);
-    }
-    if (output.shape.size() != 3) {
-        unexpected_shape(output.shape);
-    }
-
-    const bool channel_first = output.shape[0] == 1 || output.shape[0] == 3 || output.shape[0] == 4;
-    const auto channels = static_cast<std::size_t>(channel_first ? output.shape[0] : output.shape[2]);
-    const auto rows = static_cast<std::size_t>(channel_first ? output.shape[1] : output.shape[0]);
-    const auto columns = static_cast<std::size_t>(channel_first ? output.shape[2] : output.shape[1]);
-    const std::size_t kept = (channels == 1 || channels >= 4) ? RGB_CHANNELS : channels;
-    const std::size_t plane = rows * columns;
-
-    if (channel_first || kept != channels) {
-        FloatArray reordered{{static_cast<std::int64_t>(rows), static_cast<std::int64_t>(columns),
-                              static_cast<std::int64_t>(kept)},
-                             std::vector<float>(plane * kept)};
-        for (std::size_t k = 0; k < kept; ++k) {
-            const std::size_t source_channel = channels == 1 ? 0 : k;
-            float* target = reordered.values.data() + k;
-            if (channel_first) {
-                const float* source = output.values.data() + source_channel * plane;
-                for (std::size_t p = 0; p < plane; ++p) {
-                    target[p * kept] = source[p];
-                }
-            } else {
-                const float* source = output.values.data() + source_channel;
-                for (std::size_t p = 0; p < plane; ++p) {
-                    target[p * kept] = source[p * channels];
-                }
+    } else {
+        for (std::size_t p = 0; p < values_.size(); p += static_cast<std::size_t>(source_channels_)) {
+            for (std::int64_t k = 0; k < looked_at; ++k) {
+                const float v = values_[p + static_cast<std::size_t>(k)];
+                largest = v > largest ? v : largest;
             }
         }
-        output = std::move(reordered);
     }
+    scaled_to_255_ = largest > SCALE_TEST_LIMIT;
+}
 
-    float largest = -INFINITY;
-    bool any_number = false;
-    for (float v : output.values) {
-        if (!std::isnan(v)) {
-            largest = any_number ? std::max(largest, v) : v;
-            any_number = true;
+FloatArray _normalize_denoise_output(FloatArray output) {
+    const DenoiseOutputView view(output.values, output.shape);
+    FloatArray normalised{
+        view.shape(),
+        std::vector<float>(static_cast<std::size_t>(view.rows() * view.columns() * view.channels()))};
+    float* target = normalised.values.data();
+    for (std::int64_t r = 0; r < view.rows(); ++r) {
+        for (std::int64_t c = 0; c < view.columns(); ++c) {
+            for (std::int64_t k = 0; k < view.channels(); ++k) {
+                *target++ = view.normalised(view.raw(r, c, k));
+            }
         }
     }
-    const bool scaled_to_255 = any_number && largest > SCALE_TEST_LIMIT;
-    for (float& v : output.values) {
-        if (scaled_to_255) {
-            v = v / EIGHT_BIT_MAXIMUM;
-        }
-        if (!std::isnan(v)) {
-            v = std::clamp(v, 0.0F, 1.0F);
-        }
-    }
-    return output;
+    return normalised;
 }
 
 }  // namespace lumivane

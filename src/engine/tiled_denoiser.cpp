@@ -60,6 +60,49 @@ std::size_t checked_product(std::int64_t a, std::int64_t b) {
     return static_cast<std::size_t>(a * b);
 }
 
+// Copies the centre window of one tile's first output, normalised, into the 8-bit result; rows and
+// columns past the photo are dropped. Float outputs are read in place.
+void write_centre_window(const Ort::Value& output, const TileLayout& layout, std::int64_t y, std::int64_t x,
+                         std::int64_t height, std::int64_t width, std::uint8_t* result) {
+    FloatArray converted;
+    std::span<const float> values;
+    std::vector<std::int64_t> shape;
+    if (output.IsTensor() &&
+        output.GetTensorTypeAndShapeInfo().GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) {
+        const auto info = output.GetTensorTypeAndShapeInfo();
+        values = {output.GetTensorData<float>(), info.GetElementCount()};
+        shape = info.GetShape();
+    } else {
+        converted = float_array_from_tensor(output);
+        values = converted.values;
+        shape = converted.shape;
+    }
+    const DenoiseOutputView view(values, std::move(shape));
+    if (view.rows() < layout.overlap + layout.step_height ||
+        view.columns() < layout.overlap + layout.step_width ||
+        view.channels() != static_cast<std::int64_t>(RGB_CHANNELS)) {
+        throw LumivaneError(fmt::format(
+            "The AI output {} does not fit the tile: it needs at least {} rows, {} columns and 3 channels.",
+            python_shape_text(view.shape()), layout.overlap + layout.step_height,
+            layout.overlap + layout.step_width));
+    }
+    const std::int64_t last_row = std::min(y + layout.step_height, height);
+    const std::int64_t last_column = std::min(x + layout.step_width, width);
+    const std::size_t offsets[RGB_CHANNELS] = {view.channel_offset(0), view.channel_offset(1),
+                                               view.channel_offset(2)};
+    const std::size_t stride = view.pixel_stride();
+    for (std::int64_t i = y; i < last_row; ++i) {
+        const float* source =
+            values.data() + view.index(layout.overlap + i - y, layout.overlap, 0) - offsets[0];
+        std::uint8_t* target = result + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
+        for (std::int64_t j = x; j < last_column; ++j, source += stride) {
+            *target++ = to_eight_bit(view.normalised(source[offsets[0]]));
+            *target++ = to_eight_bit(view.normalised(source[offsets[1]]));
+            *target++ = to_eight_bit(view.normalised(source[offsets[2]]));
+        }
+    }
+}
+
 void check_cancel(const DenoiseContext& context) {
     if (context.cancel_requested.load()) {
         throw DenoiseCancelled();
@@ -179,32 +222,8 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
             if (outputs.empty()) {
                 throw LumivaneError("The AI ONNX file gave no output.");
             }
-            FloatArray output = float_array_from_tensor(outputs.front());
+            write_centre_window(outputs.front(), layout, y, x, height, width, result.data());
             outputs.clear();
-            output = _normalize_denoise_output(std::move(output));
-
-            const std::int64_t output_rows = output.shape[0];
-            const std::int64_t output_columns = output.shape[1];
-            if (output_rows < layout.overlap + layout.step_height ||
-                output_columns < layout.overlap + layout.step_width ||
-                output.shape[2] != static_cast<std::int64_t>(RGB_CHANNELS)) {
-                throw LumivaneError(
-                    fmt::format("The AI output {} does not fit the tile: it needs at least {} rows, {} "
-                                "columns and 3 channels.",
-                                python_shape_text(output.shape), layout.overlap + layout.step_height,
-                                layout.overlap + layout.step_width));
-            }
-            const std::int64_t last_row = std::min(y + layout.step_height, height);
-            const std::int64_t last_column = std::min(x + layout.step_width, width);
-            const auto span = static_cast<std::size_t>(last_column - x) * RGB_CHANNELS;
-            for (std::int64_t i = y; i < last_row; ++i) {
-                const float* source =
-                    output.values.data() +
-                    static_cast<std::size_t>((layout.overlap + i - y) * output_columns + layout.overlap) *
-                        RGB_CHANNELS;
-                std::uint8_t* target = result.data() + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
-                std::transform(source, source + span, target, to_eight_bit);
-            }
 
             ++done;
             if (context.queue_processing_status) {

@@ -1,9 +1,11 @@
 // Runs the built lumivane-denoise on generated photos and models.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -16,7 +18,9 @@
 #include "imaging/image_io.h"
 #include "support/test_support.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace lumivane {
 namespace {
@@ -208,6 +212,7 @@ TEST_F(LumivaneDenoiseTest, WithoutTheRuntimeItSaysWhatIsMissing) {
         << result.standard_error;
 }
 
+#ifndef _WIN32
 // Ctrl+C: the signal is made pending before the program starts (it starts with SIGINT blocked),
 // so it arrives as soon as the program watches for it, during the first, slow tile.
 TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
@@ -239,6 +244,7 @@ TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_FALSE(fs::exists(output));
 }
+#endif
 
 }  // namespace
 }  // namespace lumivane
