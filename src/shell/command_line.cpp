@@ -6,11 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/native_windows.h"
 #include "shell/utf8_text.h"
-
-#ifdef _WIN32
-#include "platform/windows/shell_support.h"
-#endif
 
 namespace lumivane {
 
@@ -262,14 +259,17 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments, std::
 }
 
 const CommandLineOptions& _parse_command_line(int argc, char** argv) {
+    // On Windows the wide command line keeps paths outside the ANSI code page intact.
+    std::optional<std::vector<std::string>> native_arguments;
+    try {
+        native_arguments = native_windows().command_line_arguments();
+    } catch (const std::exception&) {
+        native_arguments.reset();
+    }
     std::vector<std::string> arguments;
-#ifdef _WIN32
-    // The wide command line keeps paths outside the ANSI code page intact.
-    if (auto wide = windows::command_line_arguments()) {
-        arguments = std::move(*wide);
-    } else
-#endif
-    {
+    if (native_arguments) {
+        arguments = std::move(*native_arguments);
+    } else {
         for (int i = 1; i < argc; ++i) {
             arguments.emplace_back(argv[i]);
         }

@@ -10,9 +10,7 @@
 #include "shell/settings_file.h"
 #include "shell/utf8_text.h"
 
-#ifdef _WIN32
-#include "platform/windows/shell_support.h"
-#else
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -125,20 +123,20 @@ void compute_settings_and_runtime_paths() {
 
 fs::path _runtime_base_directory() {
     std::error_code error;
-#ifdef _WIN32
-    if (auto executable = windows::executable_file_path()) {
-        fs::path resolved = fs::weakly_canonical(*executable, error);
-        if (!error) {
-            return resolved.parent_path();
-        }
-        return fs::absolute(*executable, error).parent_path();
+    // Windows names the executable itself; elsewhere the process's own link to it does.
+    std::optional<fs::path> executable;
+    try {
+        executable = native_windows().executable_path();
+    } catch (const std::exception&) {
+        executable.reset();
     }
-#else
-    fs::path executable = fs::canonical("/proc/self/exe", error);
+    if (!executable) {
+        executable = fs::path("/proc/self/exe");
+    }
+    fs::path resolved = fs::canonical(*executable, error);
     if (!error) {
-        return executable.parent_path();
+        return resolved.parent_path();
     }
-#endif
     // No way to find the executable: the resources are looked for in the current directory.
     return current_directory_or_dot();
 }
