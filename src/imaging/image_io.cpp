@@ -472,6 +472,9 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot save an empty photo");
     }
+    if (!requested_target.has_filename()) {
+        throw std::runtime_error("cannot write " + quoted(requested_target) + ": no file name given");
+    }
     fs::path target = requested_target;
     std::error_code error;
     // A link is written through, as opening the name for writing would.

@@ -178,6 +178,12 @@ TEST_F(SavePhotoTest, TargetThatIsAFolderFailsAndLeavesItAlone) {
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"});
 }
 
+TEST_F(SavePhotoTest, NameWithoutFileIsRefused) {
+    EXPECT_THROW(save_photo(photo, ""), std::runtime_error);
+    EXPECT_THROW(save_photo(photo, folder.path() / ""), std::runtime_error);
+    EXPECT_TRUE(folder_entries().empty());
+}
+
 TEST_F(SavePhotoTest, FolderThatIsAFileFailsWithAClearMessage) {
     testing::write_file(folder / "plain", "a file");
     try {
