@@ -27,7 +27,7 @@ QSlider:horizontal { min-height: 20px; }
 QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: #2b3140; }
 QSlider::sub-page:horizontal { height: 6px; border-radius: 3px; background: #1f6aa5; }
 QSlider::sub-page:horizontal:disabled { background: #3a4150; }
-QSlider::handle:horizontal { width: 18px; height: 18px; margin: -6px 0; border-radius: 9px;
+QSlider::handle:horizontal { width: 12px; height: 12px; margin: -6px 0; border-radius: 9px;
                              background: #e9eef6; border: 3px solid #1f6aa5; }
 QSlider::handle:horizontal:hover { background: #ffffff; border-color: #2b82c9; }
 QSlider::handle:horizontal:disabled { background: #6b7385; border-color: #3a4150; }

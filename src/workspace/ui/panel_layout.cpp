@@ -83,7 +83,8 @@ QLabel* make_label(QWidget* parent, const char* name, const QFont& font, const c
     return label;
 }
 
-// A left-justified text that wraps at a fixed line length, as the sidebar's notes do.
+// A left-justified text that wraps at a fixed line length, as the sidebar's notes do. It must fill
+// its row (no alignment in the layout), or the layout sizes it for one line and cuts the rest.
 QLabel* make_wrapped_label(QWidget* parent, const char* name, int wrap, const QFont& font,
                            const char* colour) {
     auto* label = make_label(parent, name, font, colour);
@@ -322,7 +323,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
 
     // Rows 0 and 1: title and description, bound to their observable texts.
     auto* title = make_label(rows, "sidebar_title", ui_font(21, true), BRIGHT_TEXT);
-    add_row(*column, title, {20, 16, 6}, Qt::AlignLeft);
+    add_row(*column, title, {20, 16, 6});
     sidebar_title_text_var.on_change([label = QPointer<QLabel>(title)](const std::string& text) {
         if (label) {
             _vrel_original_configure(label, text);
@@ -331,7 +332,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     sidebar_title_text_var.set(_tr("sidebar_title"));
 
     auto* description = make_wrapped_label(rows, "sidebar_description", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    add_row(*column, description, {20, 0, 12}, Qt::AlignLeft);
+    add_row(*column, description, {20, 0, 12});
     sidebar_description_text_var.on_change([label = QPointer<QLabel>(description)](const std::string& text) {
         if (label) {
             _vrel_original_configure(label, text);
@@ -396,7 +397,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     // Row 5: the hint on the views.
     auto* hint = make_wrapped_label(rows, "view_hint_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
     set_widget_text(hint, _tr("view_hint"));
-    add_row(*column, hint, {20, 0, 12}, Qt::AlignLeft);
+    add_row(*column, hint, {20, 0, 12});
     view_hint_label = hint;
     _i18n_widgets.emplace_back(hint, "view_hint");
 
@@ -437,7 +438,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     // Rows 11 and 12: status and separator.
     auto* status = make_wrapped_label(rows, "status_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
     set_widget_text(status, _tr("no_image_open"));
-    add_row(*column, status, {20, 0, 12}, Qt::AlignLeft);
+    add_row(*column, status, {20, 0, 12});
     status_label = status;
 
     auto* separator = new QFrame(rows);

@@ -1,0 +1,648 @@
+// The workspace panel on a plain main window with scripted application services: its controls,
+// enabled states, re-labelling, slider, preview canvas and help page.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "shell/paths.h"
+#include "shell/ui/ui_scheduler.h"
+#include "support/fake_dialogs.h"
+#include "support/test_support.h"
+#include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/preview_canvas.h"
+#include "workspace/ui/segmented_selector.h"
+
+namespace lumivane {
+namespace {
+
+using lumivane::testing::DialogKind;
+using lumivane::testing::ScopedFakeDialogs;
+using lumivane::testing::TemporaryDirectory;
+
+using Catalog = std::map<std::string, std::string>;
+
+const std::map<std::string, Catalog> CATALOGS = {
+    {"EN",
+     {{"app_title", "Lumivane Denoiser"},
+      {"preview_original", "Original"},
+      {"preview_result", "Result"},
+      {"view_fit", "Fit"},
+      {"view_100", "100 %"},
+      {"sidebar_title", "Denoise"},
+      {"sidebar_description", "Remove noise from one photo."},
+      {"open_photo", "Open photo"},
+      {"view_hint", "Drag the photo at 100 %."},
+      {"denoise_strength", "Strength"},
+      {"percent_value", "{value} %"},
+      {"denoise_button", "Denoise"},
+      {"cancel_button", "Cancel"},
+      {"save_result", "Save result"},
+      {"apply_result", "Apply"},
+      {"no_image_open", "No photo open."},
+      {"help", "Help"},
+      {"workspace_title", "Preview"},
+      {"progress", "Progress"},
+      {"progress_zero", "0 %"},
+      {"open_image_to_begin", "Open a photo to begin."},
+      {"preview_display_failed", "The preview cannot be shown."},
+      {"display_error_message", "Display failed: {error}"},
+      {"help_open_failed_title", "Help"},
+      {"help_open_failed_message", "Help failed: {error}"},
+      {"help_target_open_failed_message", "No browser for {target}"},
+      {"ai_app_label", "Lumivane AI"},
+      {"back_to_menu", "Back"}}},
+    {"DE",
+     {{"app_title", "Lumivane Entrauscher"},
+      {"preview_original", "Vorher"},
+      {"preview_result", "Nachher"},
+      {"view_fit", "Einpassen"},
+      {"view_100", "100 % Ansicht"},
+      {"sidebar_title", "Entrauschen"},
+      {"sidebar_description", "Rauschen aus einem Foto entfernen."},
+      {"open_photo", "Foto öffnen"},
+      {"view_hint", "Foto bei 100 % ziehen."},
+      {"denoise_strength", "Stärke"},
+      {"percent_value", "{value} Prozent"},
+      {"denoise_button", "Entrauschen"},
+      {"cancel_button", "Abbrechen"},
+      {"save_result", "Ergebnis speichern"},
+      {"apply_result", "Übernehmen"},
+      {"no_image_open", "Kein Foto geöffnet."},
+      {"help", "Hilfe"},
+      {"workspace_title", "Vorschau"},
+      {"progress", "Fortschritt"},
+      {"progress_zero", "0 %"},
+      {"open_image_to_begin", "Öffnen Sie ein Foto."},
+      {"preview_display_failed", "Vorschau fehlgeschlagen."},
+      {"display_error_message", "Anzeige fehlgeschlagen: {error}"},
+      {"help_open_failed_title", "Hilfe"},
+      {"help_open_failed_message", "Hilfe nicht geöffnet: {error}"},
+      {"help_target_open_failed_message", "Kein Browser für {target}"},
+      {"ai_app_label", "Lumivane KI"},
+      {"back_to_menu", "Zurück"}}},
+};
+
+// The panel on a plain main window; the application services answer from the catalogs above.
+class TestPanel : public ObjectRemoverPanel {
+  public:
+    TestPanel() : scheduler_(&window_) { current_language = "EN"; }
+    ~TestPanel() override { scheduler_.cancel_all(); }
+
+    std::string _tr(std::string_view key, const TextFields& fields = {}) const override {
+        const auto& catalog = CATALOGS.at(current_language);
+        const auto found = catalog.find(std::string(key));
+        std::string text = found != catalog.end() ? found->second : std::string(key);
+        for (const auto& [name, value] : fields) {
+            const std::string placeholder = "{" + name + "}";
+            for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+                text.replace(at, placeholder.size(), value);
+                at += value.size();
+            }
+        }
+        return text;
+    }
+    std::string _language_setting(std::string_view key, std::string_view fallback) const override {
+        if (key == "app_title" && app_title_setting) {
+            return *app_title_setting;
+        }
+        const auto& catalog = CATALOGS.at(current_language);
+        const auto found = catalog.find(std::string(key));
+        return found != catalog.end() ? found->second : std::string(fallback);
+    }
+    std::string _compose_app_title() const override { return "Lumivane · " + current_language; }
+    std::string _canonical_text(std::string_view text) const override {
+        if (fail_canonical_text) {
+            throw std::runtime_error("lookup broke");
+        }
+        for (const auto& [language, catalog] : CATALOGS) {
+            for (const auto& [key, value] : catalog) {
+                if (value == text) {
+                    return key;
+                }
+            }
+        }
+        return std::string(text);
+    }
+    QWidget* _build_language_flag_bar(QWidget* parent) override {
+        auto* bar = new QWidget(parent);
+        bar->setObjectName("language_flag_bar");
+        bar->setFixedSize(150, 30);
+        return bar;
+    }
+    void _close_application() override { ++close_requests; }
+    QMainWindow* main_window() override { return &window_; }
+    UiScheduler& ui() override { return scheduler_; }
+    WindowPlacement& placement() override { throw std::logic_error("no window placement in these tests"); }
+
+    // Builds the workspace as the main window's start-up stages do, and shows it.
+    void build() {
+        _init_object_remover_state();
+        app_title = _compose_app_title();
+        _build_object_remover_workspace();
+        _translate_object_remover_controls();
+        window_.resize(1280, 790);
+        window_.show();
+        QApplication::processEvents();
+    }
+
+    // The canvas at a fixed size in screen pixels.
+    void set_canvas_size(int width, int height) {
+        canvas->setFixedSize(width, height);
+        QApplication::processEvents();
+    }
+
+    std::optional<std::string> app_title_setting;
+    bool fail_canonical_text = false;
+    int close_requests = 0;
+
+  private:
+    QMainWindow window_;
+    UiScheduler scheduler_;
+};
+
+// A photo whose every pixel tells where it is, so a drawn region can be checked by its first pixel.
+Photo position_photo(int width, int height) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgb.push_back(static_cast<std::uint8_t>(x % 256));
+            rgb.push_back(static_cast<std::uint8_t>(y % 256));
+            rgb.push_back(static_cast<std::uint8_t>((x / 256) * 16 + y / 256));
+        }
+    }
+    return Photo(width, height, std::move(rgb));
+}
+
+QColor photo_colour(int x, int y) {
+    return QColor(x % 256, y % 256, (x / 256) * 16 + y / 256);
+}
+
+std::string text_of(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return label->text().toStdString();
+    }
+    return qobject_cast<const QAbstractButton*>(widget)->text().toStdString();
+}
+
+class WorkspacePanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_options_ = COMMAND_LINE_OPTIONS;
+        saved_base_ = RUNTIME_BASE_DIRECTORY;
+        RUNTIME_BASE_DIRECTORY = runtime_.path();
+    }
+    void TearDown() override {
+        panel_.reset();
+        COMMAND_LINE_OPTIONS = saved_options_;
+        RUNTIME_BASE_DIRECTORY = saved_base_;
+    }
+    TestPanel& build(bool integrated = false) {
+        COMMAND_LINE_OPTIONS.integrated = integrated;
+        panel_ = std::make_unique<TestPanel>();
+        panel_->integrated_mode = integrated;
+        panel_->build();
+        return *panel_;
+    }
+    void open_photo(TestPanel& panel, const Photo& photo) {
+        panel.original_image = photo;
+        panel.result_image = photo;
+    }
+    QSlider* strength_slider() {
+        return panel_->main_window()->findChild<QSlider*>("denoise_strength_slider");
+    }
+
+    TemporaryDirectory runtime_;
+    ScopedFakeDialogs dialogs_;
+    std::unique_ptr<TestPanel> panel_;
+
+  private:
+    CommandLineOptions saved_options_;
+    std::filesystem::path saved_base_;
+};
+
+TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
+    auto& panel = build();
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::string text;
+        bool enabled;
+    } controls[] = {
+        {"help", panel.help_button, "Help", true},
+        {"open", panel.open_button, "Open photo", true},
+        {"denoise", panel.remove_button, "Denoise", false},
+        {"cancel", panel.cancel_button, "Cancel", false},
+        {"save", panel.save_button, "Save result", false},
+        {"status", panel.status_label, "No photo open.", true},
+        {"hint", panel.view_hint_label, "Drag the photo at 100 %.", true},
+        {"workspace title", panel.workspace_title_label, "Preview", true},
+        {"progress text", panel.progress_text_label, "Progress", true},
+        {"progress percent", panel.progress_percent_label, "0 %", true},
+        {"header title", panel.app_name_label, "Lumivane · EN", true},
+        {"strength value", panel._slider_rows.at(0).label, "100 %", true},
+    };
+    for (const auto& c : controls) {
+        ASSERT_NE(c.control, nullptr) << c.name;
+        EXPECT_EQ(text_of(c.control), c.text) << c.name;
+        EXPECT_EQ(c.control->isEnabled(), c.enabled) << c.name;
+    }
+    EXPECT_EQ(panel.sidebar_title_text_var.get(), "Denoise");
+    EXPECT_EQ(panel.sidebar_description_text_var.get(), "Remove noise from one photo.");
+    EXPECT_EQ(panel.tool_selector->values(), (std::vector<std::string>{"Original", "Result"}));
+    EXPECT_EQ(panel.tool_selector->selected(), "Result");
+    EXPECT_EQ(panel.view_selector->values(), (std::vector<std::string>{"Fit", "100 %"}));
+    EXPECT_EQ(panel.view_selector->selected(), "Fit");
+    EXPECT_TRUE(panel.tool_selector->isEnabled());
+    EXPECT_TRUE(strength_slider()->isEnabled());
+    EXPECT_EQ(strength_slider()->value(), 100);
+    EXPECT_EQ(panel.strength_var.get(), 100.0);
+    EXPECT_EQ(panel.progress_bar->value(), 0);
+    EXPECT_EQ(panel.logo_label, nullptr);
+    EXPECT_EQ(panel.back_button, nullptr);
+    EXPECT_EQ(panel.ai_app_label, nullptr);
+    EXPECT_NE(panel.main_language_bar, nullptr);
+    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WorkspacePanel, SidebarKeepsItsWidthAndTheStatusColumnItsMinimum) {
+    auto& panel = build();
+    auto* sidebar = panel.main_window()->findChild<QWidget*>("sidebar_host");
+    auto* status_area = panel.main_window()->findChild<QWidget*>("status_area");
+    for (const int window_width : {1900, 1280, 1100}) {
+        panel.main_window()->resize(window_width, 790);
+        QApplication::processEvents();
+        EXPECT_EQ(sidebar->width(), 330) << window_width;
+        EXPECT_GE(status_area->width(), 650) << window_width;
+    }
+    EXPECT_EQ(panel.main_window()->findChild<QWidget*>("main_header")->height(), 62);
+}
+
+TEST_F(WorkspacePanel, WithoutLogoTheTitleIsTheApplicationTitle) {
+    auto& panel = build();
+    EXPECT_EQ(panel._header_title_text(), "Lumivane · EN");
+    EXPECT_EQ(panel.app_name_label->mapTo(panel.main_window(), QPoint(0, 0)).x(), 22);
+}
+
+TEST_F(WorkspacePanel, WithLogoTheTitleIsTheCatalogTextOrTheApplicationTitleWhenThatIsBlank) {
+    QImage logo(195, 57, QImage::Format_RGBA8888);
+    logo.fill(Qt::white);
+    ASSERT_TRUE(logo.save(QString::fromStdString((runtime_.path() / "l.png").string())));
+    auto& panel = build();
+    ASSERT_NE(panel.logo_label, nullptr);
+    EXPECT_EQ(panel.logo_label->pixmap().size(), QSize(195, 57));
+    EXPECT_EQ(text_of(panel.app_name_label), "Lumivane Denoiser");
+    EXPECT_GT(panel.app_name_label->mapTo(panel.main_window(), QPoint(0, 0)).x(),
+              panel.logo_label->mapTo(panel.main_window(), QPoint(0, 0)).x() + 195);
+    panel.app_title_setting = "   ";
+    EXPECT_EQ(panel._header_title_text(), "Lumivane · EN");
+}
+
+TEST_F(WorkspacePanel, AnUnreadableLogoGivesNoLogo) {
+    lumivane::testing::write_file(runtime_.path() / "l.png", "not a picture");
+    auto& panel = build();
+    EXPECT_EQ(panel.logo_label, nullptr);
+}
+
+TEST_F(WorkspacePanel, IntegratedModeShowsTheAppLabelTheApplyButtonAndTheBackButton) {
+    auto& panel = build(true);
+    ASSERT_NE(panel.ai_app_label, nullptr);
+    EXPECT_TRUE(panel.ai_app_label->isVisible());
+    EXPECT_EQ(text_of(panel.ai_app_label), "Lumivane AI");
+    ASSERT_NE(panel.open_button, nullptr);
+    EXPECT_FALSE(panel.open_button->isVisible());
+    EXPECT_EQ(text_of(panel.save_button), "Apply");
+    ASSERT_NE(panel.back_button, nullptr);
+    EXPECT_EQ(text_of(panel.back_button), "Back");
+    // The back button stays below the scrolled rows.
+    auto* scroll = panel.main_window()->findChild<QWidget*>("sidebar_scroll");
+    EXPECT_GE(panel.back_button->mapTo(panel.main_window(), QPoint(0, 0)).y(),
+              scroll->mapTo(panel.main_window(), QPoint(0, scroll->height())).y());
+    QTest::mouseClick(panel.back_button, Qt::LeftButton);
+    EXPECT_EQ(panel.close_requests, 1);
+}
+
+TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
+    auto& panel = build();
+    const struct {
+        bool enabled;
+        bool photo_open;
+        bool editor;  // open, selectors, slider, denoise
+        bool save;
+    } cases[] = {{true, false, true, false},
+                 {true, true, true, true},
+                 {false, true, false, false},
+                 {false, false, false, false}};
+    for (const auto& c : cases) {
+        panel.result_image = c.photo_open ? position_photo(4, 4) : Photo();
+        for (const bool cancel_state : {true, false}) {
+            panel.cancel_button->setEnabled(cancel_state);
+            panel._set_editor_enabled(c.enabled);
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{panel.open_button, panel.tool_selector, panel.view_selector,
+                                                 strength_slider(), panel.remove_button}) {
+                EXPECT_EQ(control->isEnabled(), c.editor) << control->objectName().toStdString();
+            }
+            EXPECT_EQ(panel.save_button->isEnabled(), c.save);
+            EXPECT_EQ(panel.cancel_button->isEnabled(), cancel_state);
+            EXPECT_TRUE(panel.help_button->isEnabled());
+        }
+    }
+}
+
+TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
+    auto& panel = build();
+    panel.tool_selector->select_by_user("Original");
+    panel.view_selector->select_by_user("100 %");
+    panel.current_language = "DE";
+    panel._translate_object_remover_controls();
+
+    EXPECT_EQ(panel.tool_mode.get(), "Vorher");
+    EXPECT_EQ(panel.view_mode.get(), "100 % Ansicht");
+    EXPECT_EQ(panel.tool_selector->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
+    EXPECT_EQ(panel.tool_selector->selected(), "Vorher");
+    EXPECT_EQ(panel.view_selector->values(), (std::vector<std::string>{"Einpassen", "100 % Ansicht"}));
+    EXPECT_EQ(panel.view_selector->selected(), "100 % Ansicht");
+    EXPECT_TRUE(panel.view_selector->segment_button("100 % Ansicht")->isChecked());
+
+    const std::pair<QWidget*, std::string> relabelled[] = {
+        {panel.help_button, "Hilfe"},
+        {panel.open_button, "Foto öffnen"},
+        {panel.remove_button, "Entrauschen"},
+        {panel.cancel_button, "Abbrechen"},
+        {panel.save_button, "Ergebnis speichern"},
+        {panel.view_hint_label, "Foto bei 100 % ziehen."},
+        {panel.workspace_title_label, "Vorschau"},
+        {panel.progress_text_label, "Fortschritt"},
+        {panel.status_label, "Kein Foto geöffnet."},
+        {panel._slider_rows.at(0).label, "100 Prozent"},
+        {panel.app_name_label, "Lumivane · DE"},
+    };
+    for (const auto& [control, text] : relabelled) {
+        EXPECT_EQ(text_of(control), text) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(panel.main_window()->findChild<QLabel*>("denoise_strength_title")->text().toStdString(),
+              "Stärke");
+    EXPECT_EQ(panel.sidebar_title_text_var.get(), "Entrauschen");
+    EXPECT_EQ(panel.main_window()->findChild<QLabel*>("sidebar_title")->text().toStdString(), "Entrauschen");
+    EXPECT_EQ(panel.main_window()->windowTitle().toStdString(), "Lumivane · DE");
+    EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Öffnen Sie ein Foto.");
+}
+
+TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
+    auto& panel = build();
+    open_photo(panel, position_photo(60, 40));
+    panel._set_status("Photo ready.");
+    panel.current_language = "DE";
+    panel._translate_object_remover_controls();
+    EXPECT_EQ(text_of(panel.status_label), "Photo ready.");
+}
+
+TEST_F(WorkspacePanel, SliderMovesInWholeStepsAndFormatsItsValue) {
+    auto& panel = build();
+    strength_slider()->setValue(37);
+    EXPECT_EQ(panel.strength_var.get(), 37.0);
+    EXPECT_EQ(text_of(panel._slider_rows.at(0).label), "37 %");
+    // The variable leads the handle, too.
+    panel.strength_var.set(64.0);
+    EXPECT_EQ(strength_slider()->value(), 64);
+}
+
+TEST_F(WorkspacePanel, SliderSnapAndValueTextRoundHalvesToEven) {
+    auto& panel = build();
+    auto* host = new QWidget(panel.main_window());
+    new QGridLayout(host);
+    Observable<double> variable{0.0};
+    std::vector<double> commands;
+    EXPECT_EQ(panel._add_slider_row(host, 4, "denoise_strength", variable, 0, 100, 40, "percent_value", 5,
+                                    [&](double value) { commands.push_back(value); }),
+              6);
+    auto* slider = host->findChildren<QSlider*>().back();
+    const struct {
+        int position;  // steps of 2.5
+        double value;  // snapped to multiples of 5
+    } moves[] = {{15, 40.0}, {17, 40.0}, {13, 30.0}, {40, 100.0}, {1, 0.0}};
+    for (const auto& move : moves) {
+        slider->setValue(move.position);
+        EXPECT_EQ(variable.get(), move.value) << move.position;
+    }
+    EXPECT_EQ(commands, (std::vector<double>{40.0, 40.0, 30.0, 100.0, 0.0}));
+
+    const SliderRow& row = panel._slider_rows.back();
+    const struct {
+        double value;
+        std::string text;
+    } shown[] = {{62.5, "62 %"}, {63.5, "64 %"}, {0.49, "0 %"}};
+    for (const auto& s : shown) {
+        variable.set(s.value);
+        panel._refresh_slider_value(row);
+        EXPECT_EQ(text_of(row.label), s.text);
+    }
+}
+
+// ---- the preview canvas ----
+
+TEST_F(WorkspacePanel, EmptyCanvasShowsTheCentredHintInEveryView) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    for (const auto* view : {"Fit", "100 %"}) {
+        panel.view_selector->select_by_user(view);
+        panel._render_canvas();
+        EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Open a photo to begin.");
+        EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#8f99aa"));
+        EXPECT_EQ(panel.canvas->shown_text_centre(), QPoint(60, 35));
+        EXPECT_TRUE(panel.canvas->shown_image().isNull());
+    }
+}
+
+TEST_F(WorkspacePanel, FittedViewScalesAndCentresThePhoto) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    const struct {
+        int width, height;
+        QSize shown;
+        QPoint origin;
+    } cases[] = {{600, 400, {105, 70}, {7, 0}},
+                 {960, 640, {105, 70}, {7, 0}},
+                 {40, 30, {93, 70}, {13, 0}},
+                 {5, 300, {1, 70}, {59, 0}}};
+    for (const auto& c : cases) {
+        open_photo(panel, position_photo(c.width, c.height));
+        panel._render_canvas();
+        EXPECT_EQ(panel.canvas->shown_image().size(), c.shown) << c.width << "x" << c.height;
+        EXPECT_EQ(panel.canvas->shown_image_origin(), c.origin);
+        EXPECT_EQ(panel._canvas_photo.width(), c.shown.width());
+    }
+}
+
+TEST_F(WorkspacePanel, PreviewShowsTheChosenImage) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    panel.view_selector->select_by_user("100 %");
+    panel.original_image = position_photo(80, 50);
+    panel.result_image = Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200));
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), QColor(200, 200, 200));
+    panel.tool_selector->select_by_user("Original");
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(0, 0));
+}
+
+TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    open_photo(panel, position_photo(600, 400));
+    panel.view_selector->select_by_user("100 %");
+    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::SizeAllCursor);
+
+    // A press before the first draw of the view starts no drag.
+    panel._on_canvas_press(50, 50);
+    EXPECT_FALSE(panel._pan_start.has_value());
+
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_image().size(), QSize(120, 70));
+    EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(0, 0));
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+    EXPECT_EQ(panel._pan_center, (std::pair{300.0, 200.0}));
+
+    QTest::mousePress(panel.canvas, Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_TRUE(panel._pan_start.has_value());
+    QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas->mapToGlobal(QPointF(40, 45)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.canvas, &motion);
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
+    panel._on_canvas_drag(-1000, -1000);  // far past the bottom-right corner
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
+    EXPECT_EQ(panel._pan_center, (std::pair{540.0, 365.0}));
+    QTest::mouseRelease(panel.canvas, Qt::LeftButton, {}, QPoint(0, 0));
+    EXPECT_FALSE(panel._pan_start.has_value());
+
+    // The other preview shows the same region; fit and back recentres.
+    panel.tool_selector->select_by_user("Original");
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
+    panel.view_selector->select_by_user("Fit");
+    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
+    panel.view_selector->select_by_user("100 %");
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+}
+
+TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    open_photo(panel, position_photo(80, 50));
+    panel.view_selector->select_by_user("100 %");
+    panel._render_canvas();
+    panel._on_canvas_press(10, 10);
+    panel._on_canvas_drag(70, 40);
+    EXPECT_EQ(panel.canvas->shown_image().size(), QSize(80, 50));
+    EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(20, 10));
+    EXPECT_EQ(panel._pan_center, (std::pair{60.0, 35.0}));
+}
+
+TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndStatus) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    open_photo(panel, position_photo(60, 40));
+    panel.fail_canonical_text = true;
+    panel._render_canvas();
+    EXPECT_EQ(panel.canvas->shown_text().toStdString(), "The preview cannot be shown.");
+    EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#ff6b6b"));
+    EXPECT_EQ(panel.canvas->shown_text_centre(), QPoint(60, 35));
+    EXPECT_EQ(text_of(panel.status_label), "Display failed: lookup broke");
+    panel.fail_canonical_text = false;
+    panel._render_canvas();
+    EXPECT_TRUE(panel.canvas->shown_text().isEmpty());
+    EXPECT_FALSE(panel.canvas->shown_image().isNull());
+}
+
+TEST_F(WorkspacePanel, DrawRequestsAreMergedIntoOneDraw) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    open_photo(panel, position_photo(60, 40));
+    panel.canvas->clear_items();
+    QApplication::processEvents();
+    panel.ui().cancel_all();
+    panel._schedule_render();
+    panel._schedule_render();
+    panel._schedule_render();
+    EXPECT_EQ(panel.ui().pending_count(), 1u);
+    ASSERT_TRUE(panel._render_job.has_value());
+    QTRY_VERIFY(!panel.canvas->shown_image().isNull());
+    EXPECT_FALSE(panel._render_job.has_value());
+}
+
+TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
+    auto& panel = build();
+    panel.set_canvas_size(2, 100);
+    open_photo(panel, position_photo(60, 40));
+    panel.canvas->clear_items();
+    panel.ui().cancel_all();
+    panel._render_canvas();
+    ASSERT_TRUE(panel._render_job.has_value());
+    EXPECT_TRUE(panel.ui().is_pending(*panel._render_job));
+    EXPECT_TRUE(panel.canvas->shown_image().isNull());
+    panel.canvas->setFixedSize(120, 70);
+    QTRY_VERIFY(!panel.canvas->shown_image().isNull());
+}
+
+// ---- the help page ----
+
+TEST_F(WorkspacePanel, HelpOpensThePageOfTheLanguageInTheBrowser) {
+    auto& panel = build();
+    lumivane::testing::write_file(runtime_.path() / "it.html", "<html></html>");
+    std::vector<std::string> opened;
+    panel._browser_launcher = [&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
+    panel.current_language = "IT";
+    QTest::mouseClick(panel.help_button, Qt::LeftButton);
+    const auto expected = QUrl::fromLocalFile(
+        QString::fromStdString(std::filesystem::canonical(runtime_.path() / "it.html").string()));
+    EXPECT_EQ(opened, (std::vector<std::string>{expected.toString().toStdString()}));
+    EXPECT_TRUE(dialogs_->shown().empty());
+}
+
+TEST_F(WorkspacePanel, AMissingHelpFileShowsTheGermanNotFoundText) {
+    auto& panel = build();
+    panel._browser_launcher = [](const std::string&) { return true; };
+    panel.current_language = "EN";
+    panel.open_help_page();
+    ASSERT_EQ(dialogs_->count(DialogKind::ShowError), 1u);
+    const auto path = std::filesystem::weakly_canonical(runtime_.path() / "en.html");
+    EXPECT_EQ(dialogs_->last().title, "Help");
+    EXPECT_EQ(dialogs_->last().message,
+              "Help failed: Die lokale Hilfedatei wurde nicht gefunden:\n" + path.string());
+}
+
+TEST_F(WorkspacePanel, ABrowserThatDoesNotStartIsReportedWithTheTarget) {
+    auto& panel = build();
+    lumivane::testing::write_file(runtime_.path() / "en.html", "<html></html>");
+    panel._browser_launcher = [](const std::string&) { return false; };
+    panel.open_help_page();
+    ASSERT_EQ(dialogs_->count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(dialogs_->last().message,
+              "No browser for " + std::filesystem::canonical(runtime_.path() / "en.html").string());
+}
+
+}  // namespace
+}  // namespace lumivane
