@@ -140,21 +140,25 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     _saving = true;
     _set_editor_enabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::thread([this, image, target, integrated_output] {
-        std::exception_ptr failure;
-        try {
-            // Atomic: a temporary file beside the target replaces it only once complete.
-            save_photo(image, target);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        try {
-            ui().post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
-                      "_finish_save");
-        } catch (...) {
-            // The window is gone.
-        }
-    }).detach();
+    try {
+        std::thread([this, image, target, integrated_output] {
+            std::exception_ptr failure;
+            try {
+                // Atomic: a temporary file beside the target replaces it only once complete.
+                save_photo(image, target);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            try {
+                ui().post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
+                          "_finish_save");
+            } catch (...) {
+                // The window is gone.
+            }
+        }).detach();
+    } catch (...) {
+        _finish_save(std::current_exception(), integrated_output);
+    }
 }
 
 void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {

@@ -81,10 +81,12 @@ void ObjectRemoverPanel::_start_denoise() {
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
     const Photo photo_copy = original_image;
 
+    // A terminate request stays set on its run options, so every job gets fresh ones (made before
+    // the job counts as running, so a failure here leaves the editor as it was).
+    auto run_options = std::make_shared<Ort::RunOptions>();
     _processing = true;
     _cancel_requested.store(false);
-    // A terminate request stays set on its run options, so every job gets fresh ones.
-    _run_options = std::make_shared<Ort::RunOptions>();
+    _run_options = std::move(run_options);
     if (!_denoise_session) {
         _denoise_session = std::make_shared<DenoiseSessionCache>();
     }
@@ -104,9 +106,14 @@ void ObjectRemoverPanel::_launch_denoise_worker(const Photo& photo_copy) {
         return;
     }
     // Detached: the process ends without waiting for it (_close_application ends it at once).
-    std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
-        _denoise_worker(photo_copy, run_options, sessions);
-    }).detach();
+    try {
+        std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
+            _denoise_worker(photo_copy, run_options, sessions);
+        }).detach();
+    } catch (...) {
+        // No thread to be had: the job fails at once instead of running forever.
+        _finish_denoise(Photo(), std::current_exception());
+    }
 }
 
 void ObjectRemoverPanel::_denoise_worker(const Photo& photo_copy,

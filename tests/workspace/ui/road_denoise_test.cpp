@@ -1,0 +1,182 @@
+// The denoise job in the real main window: success, strength, cancel, failure and the checks.
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "errors/error_texts.h"
+#include "road_test_helpers.h"
+#include "shell/paths.h"
+#include "support/app_fixture.h"
+
+namespace lumivane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path demo_model() {
+    return bin_directory() / "models" / "lumivane-demo-bilateral.onnx";
+}
+
+class RoadDenoise : public ::testing::Test {
+  protected:
+    void open_photo(const Photo& photo) {
+        app->_open_image(write_photo(env.scratch() / "photo.png", photo));
+        ASSERT_EQ(app->original_image, photo);
+    }
+
+    AppEnvironment env;
+    std::unique_ptr<ObjectRemoverApp> app = env.open_app();
+};
+
+TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    const auto photo = pattern_photo(48, 32);
+    open_photo(photo);
+    app->tool_mode.set(app->_tr("preview_original"));
+
+    app->_start_denoise();
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_preparing"));
+    if (app->cancel_button && app->remove_button) {
+        EXPECT_TRUE(app->cancel_button->isEnabled());
+        EXPECT_FALSE(app->remove_button->isEnabled());
+    }
+    // Neither a second start nor an open replaces the photo while the job runs.
+    app->_start_denoise();
+    app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
+    EXPECT_EQ(app->original_image, photo);
+
+    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
+    EXPECT_LE(max_channel_difference(app->_denoised, photo), 1);
+    EXPECT_TRUE(app->result_image.shares_pixels_with(app->_denoised));  // strength 100
+    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->_progress_value, 100.0);
+    if (app->progress_percent_label) {
+        EXPECT_EQ(app->progress_percent_label->text().toStdString(),
+                  app->_tr("progress_percent", {{"value", "100"}}));
+    }
+    if (app->cancel_button) {
+        EXPECT_FALSE(app->cancel_button->isEnabled());
+    }
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
+    ASSERT_TRUE(fs::exists(demo_model())) << "the demo denoiser is built with lumivane_test_models";
+    env.install_model(demo_model());
+    const auto photo = pattern_photo(40, 40, 17);
+    open_photo(photo);
+
+    // Before any job the slider changes nothing but its label.
+    app->strength_var.set(50);
+    app->_schedule_blend();
+    ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
+    EXPECT_TRUE(app->result_image.shares_pixels_with(app->original_image));
+
+    app->strength_var.set(100);
+    run_denoise_job(*app);
+    const Photo denoised = app->_denoised;
+    ASSERT_GT(max_channel_difference(denoised, photo), 0) << "the demo model should change the photo";
+
+    struct Case {
+        double strength;
+        const Photo* same_as;  // the very image the result must be, or none for a new blend
+    };
+    const Case cases[] = {{100, &denoised}, {0, &photo}, {50, nullptr}, {99, nullptr}, {1, nullptr}};
+    for (const auto& c : cases) {
+        app->strength_var.set(c.strength);
+        app->_schedule_blend();
+        app->_schedule_blend();  // a burst blends once, after the last request
+        ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
+        if (c.same_as != nullptr) {
+            EXPECT_TRUE(app->result_image.shares_pixels_with(c.same_as == &photo ? app->original_image
+                                                                                 : app->_denoised))
+                << c.strength;
+            continue;
+        }
+        const double amount = c.strength / 100.0;
+        const auto result = app->result_image.pixels();
+        const auto a = app->original_image.pixels();
+        const auto b = denoised.pixels();
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            ASSERT_NEAR(result[i], a[i] * (1 - amount) + b[i] * amount, 1.0) << c.strength << " at " << i;
+        }
+    }
+}
+
+TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
+    env.install_model(test_models_directory() / "slow_open.onnx");
+    open_photo(pattern_photo(64, 48));
+    const Photo earlier = pattern_photo(64, 48, 99);
+    app->_denoised = earlier;
+
+    app->_start_denoise();
+    // The launch comes 120 ms after the start; the progress has crept by then and the tile runs.
+    ASSERT_TRUE(wait_for([&] { return app->_progress_value >= 1.0; }));
+    ASSERT_TRUE(app->_processing);
+    app->_cancel_denoise();
+    EXPECT_EQ(status_of(*app), app->_tr("cancelling"));
+    if (app->cancel_button) {
+        EXPECT_FALSE(app->cancel_button->isEnabled());
+    }
+
+    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
+    EXPECT_FALSE(app->_cancel_requested.load());
+    EXPECT_EQ(app->_progress_value, 0.0);
+    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    open_photo(pattern_photo(16, 16));
+    app->_start_denoise();
+    app->_cancel_denoise();
+    app->_cancel_denoise();  // a second request changes nothing
+    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
+
+    // The next job starts clean and succeeds.
+    run_denoise_job(*app);
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
+}
+
+TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
+    env.install_model(test_models_directory() / "flat_output_open.onnx");
+    open_photo(pattern_photo(16, 16));
+    const Photo earlier = pattern_photo(16, 16, 5);
+    app->_denoised = earlier;
+
+    run_denoise_job(*app);
+
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    const auto& dialog = env.dialogs().last();
+    EXPECT_EQ(dialog.title, app->_tr("processing_failed_title"));
+    EXPECT_TRUE(dialog.message.starts_with(_vrel_error_texts_for_language("EN").generic)) << dialog.message;
+    EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
+    EXPECT_EQ(app->_progress_value, 0.0);
+    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+}
+
+TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
+    open_photo(pattern_photo(16, 16));
+
+    app->_start_denoise();
+
+    EXPECT_FALSE(app->_processing);
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("model_missing"));
+    EXPECT_NE(env.dialogs().last().message.find(VREL_AI_PATH.string()), std::string::npos)
+        << env.dialogs().last().message;
+}
+
+TEST_F(RoadDenoise, NothingHappensWithoutAPhoto) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    app->_start_denoise();
+    EXPECT_FALSE(app->_processing);
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+}  // namespace
+}  // namespace lumivane::testing

@@ -1,0 +1,197 @@
+// Opening photos in the real main window, by path and through the scripted open dialog.
+
+#include <QColor>
+#include <QImage>
+#include <QPushButton>
+
+#include "road_test_helpers.h"
+#include "shell/paths.h"
+#include "support/app_fixture.h"
+
+namespace lumivane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A BMP whose header names a size but which holds no pixels: enough to be asked about, never decodable.
+fs::path write_bmp_header_only(const fs::path& path, std::int32_t width, std::int32_t height) {
+    std::string bytes(54, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;   // planes
+    bytes[28] = 24;  // bits per pixel
+    write_file(path, bytes);
+    return path;
+}
+
+class RoadOpen : public ::testing::Test {
+  protected:
+    AppEnvironment env;
+    std::unique_ptr<ObjectRemoverApp> app = env.open_app();
+};
+
+TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
+    const auto photo = pattern_photo(40, 30);
+    const auto path = write_photo(env.scratch() / "first.png", photo);
+    app->_denoised = pattern_photo(8, 8);  // a result of an earlier photo
+    app->_pan_center = std::pair{3.0, 4.0};
+
+    app->_open_image(path);
+
+    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->result_image, photo);
+    EXPECT_TRUE(app->_denoised.empty());
+    EXPECT_FALSE(app->_pan_center);
+    EXPECT_EQ(app->source_path, path);
+    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+    EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
+    EXPECT_EQ(app->_progress_value, 0.0);
+    if (app->remove_button && app->save_button) {
+        EXPECT_TRUE(app->remove_button->isEnabled());
+        EXPECT_TRUE(app->save_button->isEnabled());
+    }
+    // A path given directly is never remembered.
+    EXPECT_FALSE(fs::exists(_folderpx1_path()));
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+TEST_F(RoadOpen, ThroughTheDialogOffersTheFileTypesAndRemembersTheFolder) {
+    const auto photo = smooth_photo(24, 16);
+    const auto folder = env.scratch() / "holiday";
+    const auto path = write_photo(folder / "beach.jpg", photo);
+    env.dialogs().choose_next(path);
+    const auto start_folder = _load_last_image_directory();
+
+    app->_open_image();
+
+    const auto& dialog = env.dialogs().last();
+    ASSERT_EQ(dialog.kind, DialogKind::OpenFile);
+    EXPECT_EQ(dialog.parent, app.get());
+    EXPECT_EQ(dialog.title, app->_tr("open_image"));
+    const std::vector<std::pair<std::string, std::string>> expected_types = {
+        {app->_tr("filetype_images"), "*.png *.jpg *.jpeg *.webp *.bmp"},
+        {"PNG", "*.png"},
+        {"JPEG", "*.jpg *.jpeg"},
+        {"WebP", "*.webp"},
+        {app->_tr("filetype_all"), "*.*"},
+    };
+    ASSERT_EQ(dialog.request.file_types.size(), expected_types.size());
+    for (std::size_t i = 0; i < expected_types.size(); ++i) {
+        EXPECT_EQ(dialog.request.file_types[i].label, expected_types[i].first);
+        EXPECT_EQ(dialog.request.file_types[i].patterns, expected_types[i].second);
+    }
+    EXPECT_EQ(dialog.request.initial_directory, start_folder);
+
+    EXPECT_EQ(app->source_path, path);
+    EXPECT_LE(max_channel_difference(app->original_image, photo), 4);  // JPEG
+    EXPECT_FALSE(app->_file_dialog_open);
+    EXPECT_EQ(_load_last_image_directory(), folder);
+
+    // The next dialog starts there.
+    env.dialogs().cancel_next();
+    app->_open_image();
+    EXPECT_EQ(env.dialogs().last().request.initial_directory, folder);
+}
+
+TEST_F(RoadOpen, CancelledDialogLeavesEverythingAsItWas) {
+    const auto photo = pattern_photo(20, 10);
+    const auto path = write_photo(env.scratch() / "kept.png", photo);
+    app->_open_image(path);
+    app->_set_status("before");
+
+    env.dialogs().cancel_next();
+    app->_open_image();
+
+    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->source_path, path);
+    EXPECT_EQ(status_of(*app), "before");
+    EXPECT_FALSE(app->_file_dialog_open);
+    if (app->open_button) {
+        EXPECT_TRUE(app->open_button->isEnabled());
+    }
+}
+
+TEST_F(RoadOpen, FailuresShowTheirDialogAndKeepThePreviousPhoto) {
+    const auto photo = pattern_photo(20, 10);
+    const auto kept = write_photo(env.scratch() / "kept.png", photo);
+    app->_open_image(kept);
+    const auto not_an_image = env.scratch() / "notes.png";
+    write_file(not_an_image, "this is text, not a picture\n");
+
+    app->_open_image(not_an_image);
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
+    app->_open_image(env.scratch() / "missing.png");
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 2u);
+
+    env.dialogs().fail_next(std::make_exception_ptr(std::runtime_error("no dialog today")));
+    app->_open_image();
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("file_dialog_open_failed_title"));
+    EXPECT_FALSE(app->_file_dialog_open);
+
+    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->source_path, kept);
+}
+
+TEST_F(RoadOpen, AsksAboutLargePhotosBeforeDecoding) {
+    const auto photo = pattern_photo(20, 10);
+    const auto kept = write_photo(env.scratch() / "kept.png", photo);
+    app->_open_image(kept);
+
+    // One pixel above the limit asks; declining changes nothing and shows nothing else.
+    env.dialogs().answer_next(false);
+    app->_open_image(write_bmp_header_only(env.scratch() / "huge.bmp", 10000, 5001));
+    ASSERT_EQ(env.dialogs().shown().size(), 1u);
+    EXPECT_EQ(env.dialogs().last().kind, DialogKind::AskYesNo);
+    EXPECT_EQ(app->source_path, kept);
+
+    // Exactly at the limit there is no question; this header-only file then fails to decode.
+    env.dialogs().clear();
+    app->_open_image(write_bmp_header_only(env.scratch() / "limit.bmp", 10000, 5000));
+    ASSERT_EQ(env.dialogs().shown().size(), 1u);
+    EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
+    EXPECT_EQ(app->original_image, photo);
+}
+
+TEST_F(RoadOpen, TransparencyIsDroppedNotBlended) {
+    // A 2 x 1 RGBA PNG: an opaque red pixel and a fully transparent green one.
+    QImage rgba(2, 1, QImage::Format_RGBA8888);
+    rgba.setPixelColor(0, 0, QColor(255, 0, 0, 255));
+    rgba.setPixelColor(1, 0, QColor(0, 200, 0, 0));
+    const auto path = env.scratch() / "transparent.png";
+    ASSERT_TRUE(rgba.save(QString::fromStdString(path.string()), "PNG"));
+
+    app->_open_image(path);
+
+    EXPECT_EQ(app->original_image, Photo(2, 1, {255, 0, 0, 0, 200, 0}));
+}
+
+class RoadOpenIntegrated : public ::testing::Test {
+  protected:
+    AppEnvironment env{integrated_options()};
+    std::unique_ptr<ObjectRemoverApp> app = env.open_app();
+};
+
+TEST_F(RoadOpenIntegrated, DialogHasNoStartFolderAndNothingIsRemembered) {
+    const auto path = write_photo(env.scratch() / "host" / "input.png", pattern_photo(12, 12));
+    env.dialogs().choose_next(path);
+
+    app->_open_image();
+
+    EXPECT_FALSE(env.dialogs().last().request.initial_directory.has_value());
+    EXPECT_EQ(app->source_path, path);
+    EXPECT_FALSE(fs::exists(_folderpx1_path()));
+}
+
+}  // namespace
+}  // namespace lumivane::testing

@@ -1,0 +1,211 @@
+// Saving the result in the real main window: the dialog loop, the formats and integrated mode.
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+
+#include "road_test_helpers.h"
+#include "shell/paths.h"
+#include "support/app_fixture.h"
+#include "workspace/save_naming.h"
+
+namespace lumivane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every pixel of a PNG file has alpha 255.
+bool png_alpha_is_opaque(const fs::path& file) {
+    const QImage image(QString::fromStdString(file.string()));
+    if (image.isNull() || !image.hasAlphaChannel()) {
+        return false;
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* row = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+            if (row[x * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+class RoadSave : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        source = write_photo(env.scratch() / "photos" / "beach.png", photo);
+        app->_open_image(source);
+        ASSERT_EQ(app->original_image, photo);
+    }
+
+    AppEnvironment env;
+    std::unique_ptr<ObjectRemoverApp> app = env.open_app();
+    Photo photo = pattern_photo(32, 24);
+    fs::path source;
+};
+
+TEST_F(RoadSave, DialogProposesTheDefaultNameAndWritesThePhoto) {
+    const auto target = env.scratch() / "out" / "new folder" / "result.png";
+    env.dialogs().choose_next(target);
+
+    save_and_wait(*app);
+
+    const auto& dialog = env.dialogs().last();
+    ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
+    EXPECT_EQ(dialog.title, app->_tr("save_result"));
+    EXPECT_EQ(dialog.request.initial_file,
+              "beach" + app->_filename_suffix("filename_suffix_result", "_denoised") + ".png");
+    EXPECT_EQ(dialog.request.default_extension, ".png");
+    EXPECT_FALSE(dialog.request.initial_directory.has_value());
+    ASSERT_EQ(dialog.request.file_types.size(), 3u);
+    EXPECT_EQ(dialog.request.file_types[1].label, "JPEG");
+    EXPECT_EQ(dialog.request.file_types[1].patterns, "*.jpg *.jpeg");
+
+    EXPECT_EQ(decode_photo(target), photo);  // the missing folders were created
+    EXPECT_TRUE(png_alpha_is_opaque(target));
+    EXPECT_EQ(png_colour_type(read_file(target)), 6);
+    EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
+    EXPECT_TRUE(fs::exists(source));
+}
+
+TEST_F(RoadSave, FormatFollowsTheExtension) {
+    photo = smooth_photo(32, 24);
+    app->_open_image(write_photo(env.scratch() / "smooth.png", photo));
+    struct Case {
+        const char* name;
+        bool (*format)(const std::string&);
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"a.jpg", is_jpeg, 4}, {"b.JPEG", is_jpeg, 4}, {"c.WEBP", is_webp, 8},
+        {"d.bmp", is_png, 0},  {"e", is_png, 0},       {"f.tif", is_png, 0},
+    };
+    for (const auto& c : cases) {
+        const auto target = env.scratch() / "formats" / c.name;
+        env.dialogs().choose_next(target);
+        save_and_wait(*app);
+        const auto bytes = read_file(target);
+        EXPECT_TRUE(c.format(bytes)) << c.name;
+        EXPECT_LE(max_channel_difference(decode_photo(target), photo), c.tolerance) << c.name;
+        if (is_jpeg(bytes)) {
+            EXPECT_EQ(jpeg_sampling_factors(bytes), (std::vector<int>{0x11, 0x11, 0x11})) << c.name;
+        }
+        if (is_webp(bytes) && webp_has_alpha(bytes)) {
+            EXPECT_EQ(read_image_size(target).width, photo.width());
+        }
+    }
+}
+
+TEST_F(RoadSave, ThePhotosOwnFileIsRefusedAndTheDialogAsksAgain) {
+    const auto other_spelling = source.parent_path() / "." / "beach.png";
+    const auto good = env.scratch() / "good.png";
+    env.dialogs().choose_next(other_spelling);
+    env.dialogs().choose_next(good);
+    const auto before = read_file(source);
+
+    save_and_wait(*app);
+
+    ASSERT_EQ(env.dialogs().shown().size(), 3u);
+    EXPECT_EQ(env.dialogs().shown()[1].kind, DialogKind::ShowWarning);
+    EXPECT_EQ(env.dialogs().shown()[1].title, app->_tr("original_protected_title"));
+    EXPECT_EQ(env.dialogs().shown()[2].request.initial_file, env.dialogs().shown()[0].request.initial_file);
+    EXPECT_EQ(read_file(source), before);
+    EXPECT_TRUE(fs::exists(good));
+}
+
+TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
+    env.dialogs().cancel_next();
+    save_and_wait(*app);
+    EXPECT_EQ(env.dialogs().shown().size(), 1u);
+    app->_set_status("untouched");
+
+    // A folder that cannot be made: its parent is a file.
+    write_file(env.scratch() / "blocker", "x");
+    env.dialogs().choose_next(env.scratch() / "blocker" / "sub" / "out.png");
+    save_and_wait(*app);
+
+    EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
+    EXPECT_EQ(status_of(*app), "untouched");
+    EXPECT_EQ(app->result_image, photo);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+class RoadSaveIntegrated : public ::testing::Test {
+  protected:
+    AppEnvironment env{integrated_options()};
+};
+
+TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
+    const auto input = write_photo(env.scratch() / "input.png", pattern_photo(16, 16));
+    const auto before = read_file(input);
+    auto app = env.open_app();
+    app->_open_image(input);
+    // After the ".png" rule, input.JPG names the photo itself.
+    app->output_path = (env.scratch() / "input.JPG").string();
+
+    save_and_wait(*app);
+
+    ASSERT_EQ(env.dialogs().shown().size(), 1u);
+    EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowWarning);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("original_protected_title"));
+    EXPECT_EQ(read_file(input), before);
+    EXPECT_FALSE(fs::exists(env.scratch() / "input.JPG"));
+    EXPECT_FALSE(app->_closing);
+}
+
+TEST_F(RoadSaveIntegrated, WithoutOutputPathTheDialogIsUsedAndTheProgramStays) {
+    auto app = env.open_app();
+    app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
+    const auto target = env.scratch() / "chosen.png";
+    env.dialogs().choose_next(target);
+
+    save_and_wait(*app);
+
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_result"));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(app->_closing);
+}
+
+// The child of the test below: a host's run of integrated mode, pressing apply once the photo is
+// open. _close_application ends this process with status 0; returning from here means it did not.
+TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
+    const char* input = std::getenv("ROAD_INPUT");
+    const char* output = std::getenv("ROAD_OUTPUT");
+    ASSERT_TRUE(input && output);
+    AppEnvironment env{integrated_options(input, output)};
+    auto app = env.open_app();
+    ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
+    if (app->save_button) {
+        app->save_button->click();
+    } else {
+        app->_save_result();
+    }
+    wait_for([] { return false; });
+    FAIL() << "the program did not end after the integrated output";
+}
+
+TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
+    TemporaryDirectory folder;
+    const auto photo = pattern_photo(20, 14);
+    const auto input = write_photo(folder / "input.png", photo);
+    const auto requested = folder / "host" / "new" / "out.jpg";
+
+    const auto result = run_program(
+        QApplication::applicationFilePath().toStdString(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=RoadIntegratedChild.DISABLED_AppliesAndEnds"},
+        {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + requested.string(), "QT_QPA_PLATFORM=offscreen"});
+
+    EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
+    const auto written = folder / "host" / "new" / "out.png";
+    ASSERT_TRUE(fs::exists(written)) << result.standard_output;
+    EXPECT_FALSE(fs::exists(requested));
+    EXPECT_TRUE(is_png(read_file(written)));
+    EXPECT_EQ(decode_photo(written), photo);
+    EXPECT_TRUE(png_alpha_is_opaque(written));
+}
+
+}  // namespace
+}  // namespace lumivane::testing
