@@ -2,7 +2,7 @@
 // reducing gap of 3.0 into a 1600 x 1000 canvas), the strength blend, the 100 % view's cut-out and,
 // for information, decoding and the three result encoders.
 //
-// bench_bench_imaging [--no-encoders] [resize_ms=N blend_ms=N]: the optional figures are Pillow's times for
+// bench_imaging [--no-encoders] [resize_ms=N blend_ms=N]: the optional figures are Pillow's times for
 // the same work (bench/pillow_reference.py); the program then prints the ratios against the goal of at most a
 // third of Pillow's time.
 #include <algorithm>

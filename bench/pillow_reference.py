@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Pillow's times for the same work as bench_bench_imaging, measured on this machine in the same run.
+"""Pillow's times for the same work as bench_imaging, measured on this machine in the same run.
 
 Prints one line: resize_ms=<min> blend_ms=<min> (wall-clock milliseconds, best of the runs), which
-bench/run_benchmarks.sh hands to bench_bench_imaging to print both side by side. Uses Debian's
+bench/run_benchmarks.sh hands to bench_imaging to print both side by side. Uses Debian's
 python3-pil and python3-numpy; the photo is the same kind of 24-megapixel test photo.
 """
 import sys

@@ -15,8 +15,8 @@ echo "== engine: tiling overhead, memory per megapixel, cancel latency"
 
 # Image layer: the fitted preview resize and the strength blend against Pillow measured in the same
 # run (goal: at most a third of Pillow's time), plus decoding and the three encoders for information.
-cmake --build "$BUILD_DIR" --target bench_bench_imaging
+cmake --build "$BUILD_DIR" --target bench_imaging
 echo "== imaging: libvips adapter against Pillow on a 24-megapixel photo"
 pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py")"
 # shellcheck disable=SC2086 # the figures are separate name=value words
-"$BUILD_DIR/bench/bench_bench_imaging" $pillow_figures
+"$BUILD_DIR/bench/bench_imaging" $pillow_figures
