@@ -21,6 +21,10 @@ struct CatalogFileCase {
 
 constexpr const char* FIVE_EMPTY = R"({"DE":{},"EN":{},"ES":{},"FR":{},"IT":{}})";
 
+void PrintTo(const CatalogFileCase& test, std::ostream* out) {
+    *out << test.fixture;
+}
+
 class CatalogFileTable : public ::testing::TestWithParam<CatalogFileCase> {};
 
 TEST_P(CatalogFileTable, LoadsTheReadableLanguages) {
@@ -50,12 +54,10 @@ const CatalogFileCase CATALOG_FILE_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CatalogFileTable, ::testing::ValuesIn(CATALOG_FILE_CASES),
                          [](const auto& info) {
-                             std::string name = *info.param.fixture ? info.param.fixture : "no_file";
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name) {
-                                 c = c == '_' ? 'X' : c;
-                             }
-                             return name;
+                             const std::string fixture = info.param.fixture;
+                             // "i18n_not_json.json" -> "not_json"
+                             return fixture.empty() ? std::string("no_file")
+                                                    : fixture.substr(5, fixture.rfind('.') - 5);
                          });
 
 // Start-up and switching read the catalog file beside the executable: a private folder stands in.
