@@ -12,11 +12,14 @@
 #include "shell/command_line.h"
 #include "shell/paths.h"
 #include "shell/startup_language.h"
+#include "shell/ui/failure_trace.h"
 #include "shell/ui/object_remover_app.h"
 #include "shell/ui/splash.h"
 #include "shell/window_placement.h"
 
 namespace lumivane {
+
+int run_from_splash_to_event_loop();
 
 std::unique_ptr<ObjectRemoverApp> _create_application_root_hidden() {
     // The constructor itself keeps the window parked out of sight in integrated mode, so no
@@ -24,13 +27,38 @@ std::unique_ptr<ObjectRemoverApp> _create_application_root_hidden() {
     return std::make_unique<ObjectRemoverApp>();
 }
 
+namespace {
+
+// A failure before the main window exists leaves nothing to show it in: the trace goes to the
+// standard error stream and, where a display is up, to a plain error dialog; start-up ends.
+constexpr int STARTUP_FAILED_STATUS = 1;
+
+int report_failure_before_main_window(std::exception_ptr failure) {
+    const auto trace = format_failure_trace(failure, {"start-up"});
+    write_to_standard_error(trace);
+    try {
+        show_error(nullptr, "Lumivane", trace);
+    } catch (...) {
+    }
+    return STARTUP_FAILED_STATUS;
+}
+
+}  // namespace
+
 int run_lumivane(int argc, char** argv) {
     // 1. The command line, before anything is shown (help and usage errors end here).
     _parse_command_line(argc, argv);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Lumivane");
+    try {
+        return run_from_splash_to_event_loop();
+    } catch (...) {
+        return report_failure_before_main_window(std::current_exception());
+    }
+}
 
+int run_from_splash_to_event_loop() {
     // 2. The splash, shown while the libraries load.
     auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language()));
 
