@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -141,6 +142,34 @@ class TopRightAnchor : public QObject {
     QWidget* floating_;
     int right_;
     int top_;
+};
+
+// A one-line text drawn centred in its font, or smaller where the row is too narrow for it, so that
+// a long app name in some language is never cut off at the sidebar's edge.
+class FittedTextLabel : public QLabel {
+  public:
+    explicit FittedTextLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont fitted = font();
+        const int room = contentsRect().width();
+        for (int size = font().pixelSize(); size > MIN_FITTED_FONT_SIZE; --size) {
+            fitted.setPixelSize(size);
+            if (QFontMetrics(fitted).horizontalAdvance(text()) <= room) {
+                break;
+            }
+        }
+        painter.setFont(fitted);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+
+  private:
+    static constexpr int MIN_FITTED_FONT_SIZE = 12;
 };
 
 std::string trimmed(std::string text) {
@@ -323,6 +352,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
 
     // Rows 0 and 1: title and description, bound to their observable texts.
     auto* title = make_label(rows, "sidebar_title", ui_font(21, true), BRIGHT_TEXT);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     add_row(*column, title, {20, 16, 6});
     sidebar_title_text_var.on_change([label = QPointer<QLabel>(title)](const std::string& text) {
         if (label) {
@@ -352,7 +382,12 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     open_button = open;
     if (COMMAND_LINE_OPTIONS.integrated) {
         open->hide();
-        auto* app_label = make_label(open_cell, "ai_app_label", ui_font(28, true), BRIGHT_TEXT);
+        auto* app_label = new FittedTextLabel(open_cell);
+        app_label->setObjectName("ai_app_label");
+        app_label->setFont(ui_font(28, true));
+        QPalette palette = app_label->palette();
+        palette.setColor(QPalette::WindowText, QColor(BRIGHT_TEXT));
+        app_label->setPalette(palette);
         app_label->setFixedHeight(40);
         app_label->setAlignment(Qt::AlignCenter);
         set_widget_text(app_label, _tr("ai_app_label"));
