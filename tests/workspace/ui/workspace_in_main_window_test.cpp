@@ -1,0 +1,84 @@
+// The workspace inside the real main window, with the shipped catalogs and resources.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+
+#include "shell/paths.h"
+#include "shell/ui/object_remover_app.h"
+#include "support/app_fixture.h"
+#include "workspace/ui/preview_canvas.h"
+#include "workspace/ui/segmented_selector.h"
+
+namespace lumivane::testing {
+namespace {
+
+TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
+    AppEnvironment env;
+    const auto app = env.open_app();
+    app->view_selector->select_by_user(app->_tr("view_100"));
+    ASSERT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+
+    app->_select_language("DE");
+
+    ASSERT_EQ(app->current_language, "DE");
+    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->view_mode.get(), app->_tr("view_100"));
+    EXPECT_EQ(app->tool_selector->selected(), app->_tr("preview_result"));
+    EXPECT_EQ(app->view_selector->values(),
+              (std::vector<std::string>{app->_tr("view_fit"), app->_tr("view_100")}));
+    EXPECT_EQ(app->status_label->text().toStdString(), app->_tr("no_image_open"));
+    EXPECT_EQ(app->canvas->shown_text().toStdString(), app->_tr("open_image_to_begin"));
+    EXPECT_EQ(app->remove_button->text().toStdString(), app->_tr("denoise_button"));
+}
+
+TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {
+    CommandLineOptions options;
+    options.integrated = true;
+    options.language = "IT";
+    AppEnvironment env(options);
+    const auto app = env.open_app();
+
+    ASSERT_NE(app->main_language_bar, nullptr);
+    EXPECT_FALSE(app->main_language_bar->isVisible());
+    auto* header = app->findChild<QWidget*>("main_header");
+    const QPoint help_right = app->help_button->mapTo(header, QPoint(app->help_button->width(), 0));
+    EXPECT_EQ(help_right.x(), header->width() - 28);
+    EXPECT_EQ(help_right.y(), 5);
+    EXPECT_TRUE(app->ai_app_label->isVisible());
+    EXPECT_FALSE(app->open_button->isVisible());
+    EXPECT_EQ(app->save_button->text().toStdString(), app->_tr("apply_result"));
+    ASSERT_NE(app->back_button, nullptr);
+    EXPECT_EQ(app->back_button->text().toStdString(), app->_tr("back_to_menu"));
+}
+
+TEST(WorkspaceInMainWindow, HelpWithoutItsFileShowsTheGermanNotFoundTextInAnyLanguage) {
+    CommandLineOptions options;
+    options.language = "IT";
+    AppEnvironment env(options);
+    const auto app = env.open_app();
+    std::filesystem::remove(RUNTIME_BASE_DIRECTORY / "it.html");
+    app->_browser_launcher = [](const std::string&) { return true; };
+
+    app->help_button->click();
+
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    const auto path = std::filesystem::weakly_canonical(RUNTIME_BASE_DIRECTORY / "it.html");
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("help_open_failed_title"));
+    EXPECT_NE(
+        env.dialogs().last().message.find("Die lokale Hilfedatei wurde nicht gefunden:\n" + path.string()),
+        std::string::npos);
+}
+
+TEST(WorkspaceInMainWindow, ShippedLogoStandsBesideTheCatalogTitle) {
+    AppEnvironment env;
+    const auto app = env.open_app();
+    ASSERT_NE(app->logo_label, nullptr);
+    EXPECT_EQ(app->logo_label->size(), QSize(195, 57));
+    EXPECT_EQ(app->app_name_label->text().toStdString(), app->_header_title_text());
+}
+
+}  // namespace
+}  // namespace lumivane::testing
