@@ -120,7 +120,7 @@ PAGES = {
                 "Lumivane liest PNG, JPEG, WebP und BMP. Vor sehr großen Fotos (über 50 Millionen Pixel) "
                 "fragt das Programm nach, weil sie viel Arbeitsspeicher brauchen."]),
             ("Entrauschen und abbrechen", [
-                "Ein Klick auf <b>Entrauschen</b> startet die Bearbeitung. Der Fortschrittsbalken über der "
+                "Ein Klick auf <b>Rauschen entfernen</b> startet die Bearbeitung. Der Fortschrittsbalken über der "
                 "Vorschau zeigt, wie weit sie ist; große Fotos brauchen einige Zeit.",
                 "Mit <b>Abbrechen</b> beenden Sie die Bearbeitung vorzeitig. Ihr Foto bleibt unverändert."]),
             ("Vergleichen", [
@@ -130,7 +130,7 @@ PAGES = {
                  "In der 100-%-Ansicht verschieben Sie den Ausschnitt mit gedrückter Maustaste; beim "
                  "Umschalten zwischen Original und Ergebnis bleibt derselbe Ausschnitt im Blick."]]),
             ("Stärke", [
-                "Der Regler <b>Stärke</b> mischt das entrauschte Bild mit Ihrem Foto: 100 % ist das volle "
+                "Der Regler <b>Stärke der Rauschentfernung</b> mischt das entrauschte Bild mit Ihrem Foto: 100 % ist das volle "
                 "Ergebnis, kleinere Werte bewahren mehr feine Struktur. Die Vorschau folgt dem Regler "
                 "nach einem kurzen Moment."]),
             ("Speichern", [
@@ -144,7 +144,7 @@ PAGES = {
             ("Integrierter Modus", [
                 "Startet ein anderes Programm Lumivane, öffnet sich das Fenster mit dem übergebenen Foto. "
                 "<b>Übernehmen</b> gibt das Ergebnis an dieses Programm zurück und schließt Lumivane; "
-                "der rote Knopf unten in der Seitenleiste kehrt ohne Ergebnis zurück."]),
+                "der rote Knopf <b>Zurück zum Menü</b> unten in der Seitenleiste kehrt ohne Ergebnis zurück."]),
         ],
         "footer": "Alle Bilder werden ausschließlich auf Ihrem Rechner verarbeitet.",
     },
@@ -157,16 +157,16 @@ PAGES = {
                 "WebP and BMP. Before opening a very large photo (over 50 million pixels) it asks first, "
                 "because such photos need a lot of memory."]),
             ("Denoising and cancelling", [
-                "Click <b>Denoise</b> to start. The progress bar above the preview shows how far it has got; "
+                "Click <b>Remove noise</b> to start. The progress bar above the preview shows how far it has got; "
                 "large photos take a while.",
                 "Click <b>Cancel</b> to stop early. Your photo stays as it was."]),
             ("Comparing", [
                 ["<b>Original</b> and <b>Result</b> switch the preview between your photo and the denoised image.",
-                 "<b>Fit</b> shows the whole image; <b>100 %</b> shows every pixel as it is. At 100 %, drag "
+                 "<b>Fit to window</b> shows the whole image; <b>100%</b> shows every pixel as it is. At 100%, drag "
                  "with the mouse to move around; switching between original and result keeps the same spot "
                  "in view."]]),
             ("Strength", [
-                "The <b>Strength</b> slider blends the denoised image with your photo: 100 % is the full "
+                "The <b>Denoising strength</b> slider blends the denoised image with your photo: 100 % is the full "
                 "result, lower values keep more fine texture. The preview follows the slider a moment later."]),
             ("Saving", [
                 "<b>Save result</b> writes the image as PNG, JPEG or WebP, depending on the file extension "
@@ -178,8 +178,8 @@ PAGES = {
                 "not set."]),
             ("Integrated mode", [
                 "When another program starts Lumivane, the window opens with the photo it was given. "
-                "<b>Apply</b> hands the result back to that program and closes Lumivane; the red button at "
-                "the bottom of the sidebar goes back without a result."]),
+                "<b>Apply</b> hands the result back to that program and closes Lumivane; the red <b>Back to menu</b> "
+                "button at the bottom of the sidebar goes back without a result."]),
         ],
         "footer": "Your photos are processed on your computer only.",
     },
@@ -202,7 +202,7 @@ PAGES = {
                  "vista al 100 %, arrastre con el ratón para desplazarse; al alternar entre original y "
                  "resultado se mantiene la misma zona."]]),
             ("Intensidad", [
-                "El control <b>Intensidad</b> mezcla la imagen procesada con su foto: 100 % es el resultado "
+                "El control <b>Intensidad de la reducción</b> mezcla la imagen procesada con su foto: 100 % es el resultado "
                 "completo y los valores menores conservan más textura fina. La vista previa se actualiza un "
                 "instante después."]),
             ("Guardar", [
@@ -215,8 +215,8 @@ PAGES = {
                 "definida."]),
             ("Modo integrado", [
                 "Cuando otro programa inicia Lumivane, la ventana se abre con la foto recibida. <b>Aplicar</b> "
-                "devuelve el resultado a ese programa y cierra Lumivane; el botón rojo al pie de la barra "
-                "lateral vuelve sin resultado."]),
+                "devuelve el resultado a ese programa y cierra Lumivane; el botón rojo <b>Volver al menú</b>, al pie "
+                "de la barra lateral, vuelve sin resultado."]),
         ],
         "footer": "Sus fotos se procesan únicamente en su ordenador.",
     },
@@ -229,7 +229,7 @@ PAGES = {
                 "Lumivane lit les formats PNG, JPEG, WebP et BMP. Avant d’ouvrir une très grande photo "
                 "(plus de 50 millions de pixels), il demande confirmation, car elle occupe beaucoup de mémoire."]),
             ("Débruiter et annuler", [
-                "Cliquez sur <b>Débruiter</b> pour commencer. La barre de progression au-dessus de l’aperçu "
+                "Cliquez sur <b>Supprimer le bruit</b> pour commencer. La barre de progression au-dessus de l’aperçu "
                 "indique l’avancement ; les grandes photos demandent un peu de temps.",
                 "<b>Annuler</b> arrête le traitement en cours. Votre photo reste intacte."]),
             ("Comparer", [
@@ -238,7 +238,7 @@ PAGES = {
                  "100 %, faites glisser avec la souris pour vous déplacer ; en passant de l’original au "
                  "résultat, la même zone reste affichée."]]),
             ("Intensité", [
-                "Le curseur <b>Intensité</b> mélange l’image débruitée à votre photo : 100 % donne le résultat "
+                "Le curseur <b>Intensité du débruitage</b> mélange l’image débruitée à votre photo : 100 % donne le résultat "
                 "complet, une valeur plus faible conserve davantage de texture fine. L’aperçu suit le curseur "
                 "un instant plus tard."]),
             ("Enregistrer", [
@@ -252,8 +252,8 @@ PAGES = {
                 "APPDATA n’est pas définie."]),
             ("Mode intégré", [
                 "Lorsqu’un autre programme lance Lumivane, la fenêtre s’ouvre avec la photo transmise. "
-                "<b>Appliquer</b> renvoie le résultat à ce programme et ferme Lumivane ; le bouton rouge en bas "
-                "de la barre latérale revient sans résultat."]),
+                "<b>Appliquer</b> renvoie le résultat à ce programme et ferme Lumivane ; le bouton rouge <b>Retour au menu</b>, "
+                "en bas de la barre latérale, revient sans résultat."]),
         ],
         "footer": "Vos photos sont traitées uniquement sur votre ordinateur.",
     },
@@ -272,11 +272,11 @@ PAGES = {
             ("Confrontare", [
                 ["<b>Originale</b> e <b>Risultato</b> alternano l’anteprima tra la tua foto e l’immagine "
                  "elaborata.",
-                 "<b>Adatta</b> mostra l’immagine intera; <b>100 %</b> mostra ogni pixel così com’è. Nella "
+                 "<b>Adatta</b> mostra l’immagine intera; <b>100%</b> mostra ogni pixel così com’è. Nella "
                  "vista al 100 %, trascina con il mouse per spostarti; passando da originale a risultato "
                  "resta visibile la stessa zona."]]),
             ("Intensità", [
-                "Il cursore <b>Intensità</b> miscela l’immagine elaborata con la tua foto: 100 % è il risultato "
+                "Il cursore <b>Intensità della riduzione</b> miscela l’immagine elaborata con la tua foto: 100 % è il risultato "
                 "pieno, valori più bassi conservano più dettagli fini. L’anteprima si aggiorna un istante dopo."]),
             ("Salvare", [
                 "<b>Salva risultato</b> scrive l’immagine in PNG, JPEG o WebP, secondo l’estensione scelta. "
@@ -289,7 +289,7 @@ PAGES = {
             ("Modalità integrata", [
                 "Quando un altro programma avvia Lumivane, la finestra si apre con la foto ricevuta. "
                 "<b>Applica</b> restituisce il risultato a quel programma e chiude Lumivane; il pulsante rosso "
-                "in fondo alla barra laterale torna indietro senza risultato."]),
+                "<b>Torna al menu</b>, in fondo alla barra laterale, torna indietro senza risultato."]),
         ],
         "footer": "Le tue foto vengono elaborate solo sul tuo computer.",
     },
