@@ -2,10 +2,14 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <atomic>
+#include <thread>
 
+#include "engine/progress_estimate.h"
 #include "errors/error_texts.h"
 #include "road_test_helpers.h"
 #include "shell/paths.h"
+#include "shell/ui/ui_scheduler.h"
 #include "support/app_fixture.h"
 
 namespace lumivane::testing {
@@ -157,6 +161,71 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
     EXPECT_EQ(app->_progress_value, 0.0);
     EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+}
+
+TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
+    open_photo(pattern_photo(16, 16));
+    // Posts from a worker thread, followed by a marker: once the marker has run, so have they.
+    auto post_from_worker = [&](const std::vector<std::pair<int, int>>& tiles, int total) {
+        std::atomic<bool> marker{false};
+        std::thread worker([&] {
+            for (const auto& [done, target] : tiles) {
+                app->_queue_processing_status(
+                    "denoise_running", target,
+                    {{"done", std::to_string(done)}, {"total", std::to_string(total)}});
+            }
+            app->ui().post([&] { marker = true; });
+        });
+        worker.join();
+        ASSERT_TRUE(wait_for([&] { return marker.load(); }));
+    };
+
+    // With no job running a status is dropped.
+    app->_set_status("idle");
+    post_from_worker({{1, 96}}, 1);
+    EXPECT_EQ(status_of(*app), "idle");
+    EXPECT_EQ(app->_progress_target, 0.0);
+
+    // During a job the last status wins and the target follows the tiles.
+    app->_processing = true;
+    app->_progress_target = PROGRESS_START_TARGET;
+    post_from_worker({{1, 28}, {2, 51}, {3, 73}}, 4);
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_running", {{"done", "3"}, {"total", "4"}}));
+    EXPECT_EQ(app->_progress_target, 73.0);
+    app->_processing = false;
+}
+
+TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
+    if (!app->progress_percent_label) {
+        GTEST_SKIP() << "the workspace has no percent label";
+    }
+    struct Case {
+        double value;
+        const char* shown;
+    };
+    for (const auto& c : {Case{2.5, "2"}, Case{3.5, "4"}, Case{99.6, "100"}, Case{0.0, "0"}}) {
+        app->_set_progress_value(c.value);
+        EXPECT_EQ(app->progress_percent_label->text().toStdString(),
+                  app->_tr("progress_percent", {{"value", c.shown}}))
+            << c.value;
+    }
+}
+
+TEST_F(RoadDenoise, ProgressOnlyRisesDuringAJob) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    open_photo(pattern_photo(1000, 700));  // several tiles
+    std::vector<double> seen;
+    app->_start_denoise();
+    ASSERT_TRUE(wait_for([&] {
+        if (app->_processing) {
+            seen.push_back(app->_progress_value);
+        }
+        return !app->_processing;
+    }));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.back(), PROGRESS_TARGET_MAX);
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
 }
 
 TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {

@@ -1,6 +1,7 @@
 // Saving the result in the real main window: the dialog loop, the formats and integrated mode.
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPushButton>
 
@@ -96,6 +97,31 @@ TEST_F(RoadSave, FormatFollowsTheExtension) {
             EXPECT_EQ(read_image_size(target).width, photo.width());
         }
     }
+}
+
+TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
+    env.dialogs().choose_next(env.scratch() / "busy.webp");
+
+    app->_save_result();
+
+    // The write runs on its own thread; its end is handled once the event loop runs again.
+    EXPECT_TRUE(app->_saving);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    if (app->save_button && app->open_button) {
+        EXPECT_FALSE(app->save_button->isEnabled());
+        EXPECT_FALSE(app->open_button->isEnabled());
+    }
+    app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
+    EXPECT_EQ(app->original_image, photo);  // no photo is replaced while its result is written
+
+    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
+    if (app->save_button) {
+        EXPECT_TRUE(app->save_button->isEnabled());
+    }
+    EXPECT_TRUE(is_webp(read_file(env.scratch() / "busy.webp")));
 }
 
 TEST_F(RoadSave, ThePhotosOwnFileIsRefusedAndTheDialogAsksAgain) {
