@@ -1,0 +1,83 @@
+#pragma once
+// Building blocks of the workspace layout: the colours and sizes shared by the header, sidebar and
+// work area, rows with their own margins, and the few widgets the layout needs beyond Qt's.
+// Called on the UI thread.
+
+#include <QLabel>
+#include <QObject>
+#include <Qt>
+
+class QFont;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace lumivane {
+
+inline constexpr int HEADER_HEIGHT = 62;
+inline constexpr int SIDEBAR_WIDTH = 330;
+inline constexpr int TEXT_WRAP = 275;  // line length of the sidebar's notes
+
+inline constexpr const char* HEADER_BACKGROUND = "#0f1218";
+inline constexpr const char* SIDEBAR_BACKGROUND = "#11141b";
+inline constexpr const char* WORK_BACKGROUND = "#0b0d12";
+inline constexpr const char* BRIGHT_TEXT = "#f4f7fb";
+inline constexpr const char* MUTED_TEXT = "#aab3c2";
+inline constexpr const char* SLIDER_TITLE_TEXT = "#cfd6e2";
+inline constexpr const char* PROGRESS_TEXT = "#9faeff";
+inline constexpr const char* PROGRESS_TRACK = "#262c38";
+inline constexpr const char* GREEN = "#1d9b67";
+inline constexpr const char* GREEN_HOVER = "#168057";
+
+// Margins of one control in its row, as the layout gives them: left and right, top, bottom.
+struct Margins {
+    int sides, top, bottom;
+};
+
+// Adds a control to a column of rows with its own margins, stretched across the row unless an
+// alignment is given.
+void add_row(QVBoxLayout& column, QWidget* control, Margins margins, Qt::Alignment alignment = {});
+
+// Gives a label a text colour (#rrggbb) on a transparent background.
+void colour_text(QLabel& label, const char* colour);
+QLabel* make_label(QWidget* parent, const char* name, const QFont& font, const char* colour);
+// A left-justified text that wraps at a fixed line length, as the sidebar's notes do. It must fill
+// its row (no alignment in the layout), or the layout sizes it for one line and cuts the rest.
+QLabel* make_wrapped_label(QWidget* parent, const char* name, int wrap, const QFont& font,
+                           const char* colour);
+// A filled, rounded button of a fixed height with its hover colour.
+QPushButton* make_button(QWidget* parent, const char* name, int height, const QFont& font, const char* colour,
+                         const char* hover, int corner_radius = 6);
+QWidget* transparent_frame(QWidget* parent);
+
+// Keeps a floating widget with its top-right corner at a fixed distance from its parent's top-right
+// corner, also when its own content changes (the flag bar is hidden in integrated mode).
+class TopRightAnchor : public QObject {
+  public:
+    TopRightAnchor(QWidget* floating, int right, int top);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void place();
+
+    QWidget* floating_;
+    int right_;
+    int top_;
+};
+
+// A one-line text drawn centred in its font, or smaller where the row is too narrow for it, so that
+// a long app name in some language is never cut off at the sidebar's edge.
+class FittedTextLabel : public QLabel {
+  public:
+    explicit FittedTextLabel(QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    static constexpr int MIN_FITTED_FONT_SIZE = 12;
+};
+
+}  // namespace lumivane
