@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "errors/error_texts.h"
 #include "i18n/ui/translating_application.h"
+#include "imaging/photo.h"
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/object_remover_app.h"
@@ -132,6 +134,30 @@ TEST(AllocationFailureTest, AFailedAllocationInAUiCallbackEndsInTheMemoryText) {
     EXPECT_NE(body.find("Traceback (most recent call last)"), std::string::npos);
     EXPECT_NE(body.find("bad_alloc"), std::string::npos);
     EXPECT_EQ(fs::path(path).parent_path(), LOGS_DIRECTORY);
+}
+
+TEST(AllocationFailureTest, AFailedAllocationOnTheWorkerThreadEndsInTheMemoryText) {
+    AppEnvironment env;
+    auto app = env.open_app();
+    // The failure as a worker thread hands it back to the UI thread.
+    std::exception_ptr failure;
+    std::thread worker([&failure] {
+        try {
+            allocate_beyond_memory();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(failure);
+
+    app->_finish_denoise(Photo{}, failure);
+
+    ASSERT_EQ(env.dialogs().shown().size(), 1U);
+    const auto& dialog = env.dialogs().last();
+    EXPECT_EQ(dialog.title, app->_tr("processing_failed_title"));
+    const std::string memory(_vrel_error_texts_for_language("EN").memory);
+    EXPECT_EQ(dialog.message.substr(0, memory.size()), memory);
 }
 
 }  // namespace

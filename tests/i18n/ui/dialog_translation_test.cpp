@@ -77,6 +77,16 @@ TEST_F(TranslationLayerTest, ErrorReportBecomesTheFriendlyMessageInTheMainWindow
               std::string::npos);
 }
 
+TEST_F(TranslationLayerTest, WithoutALogsFolderTheFriendlyMessageHasNoDetailsLine) {
+    // A file where the logs folder should be: the last-error file cannot be written.
+    write_file(folder / "blocked", "in the way");
+    LOGS_DIRECTORY = folder / "blocked" / "logs";
+
+    show_error(&app, "program_error_title", REPORT_MESSAGE);
+
+    EXPECT_EQ(fake->last().message, _vrel_error_texts_for_language("EN").generic);
+}
+
 struct FriendlyCase {
     const char* name;
     const char* language;  // of the owner; empty: no owner, the preference file holds IT
