@@ -15,7 +15,7 @@ constexpr int SEGMENT_HEIGHT = 30;
 constexpr int TRACK_PADDING = 3;
 
 constexpr const char* SELECTOR_STYLE_SHEET = R"(
-QFrame#segmented_selector { background: #232836; border-radius: 8px; }
+QFrame[segmented_track="true"] { background: #1a1e27; border: 1px solid #2a3040; border-radius: 8px; }
 QPushButton { background: transparent; color: #c3cad6; border: none; border-radius: 6px; padding: 0 10px; }
 QPushButton:hover { background: #2f3644; color: #f4f7fb; }
 QPushButton:checked { background: #1f6aa5; color: #ffffff; font-weight: bold; }
@@ -27,7 +27,8 @@ QPushButton:checked:disabled { background: #2c3a4d; color: #8d97a8; }
 }  // namespace
 
 SegmentedSelector::SegmentedSelector(QWidget* parent) : QFrame(parent) {
-    setObjectName("segmented_selector");
+    // A property, not the object name, marks the track: callers name their selectors.
+    setProperty("segmented_track", true);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QString::fromLatin1(SELECTOR_STYLE_SHEET));
     layout_ = new QHBoxLayout(this);
