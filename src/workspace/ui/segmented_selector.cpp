@@ -69,9 +69,12 @@ void SegmentedSelector::rebuild() {
 
 void SegmentedSelector::set_selected(const std::string& text) {
     selected_ = text;
+    // An exclusive group never unchecks its last button; a text that is no segment must show none.
+    group_->setExclusive(false);
     for (auto* button : group_->buttons()) {
         button->setChecked(button->property("segment").toString().toStdString() == text);
     }
+    group_->setExclusive(true);
 }
 
 std::string SegmentedSelector::selected() const {

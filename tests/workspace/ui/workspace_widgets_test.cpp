@@ -1,0 +1,78 @@
+// The workspace's own widgets: the segmented selector and the rounded progress bar.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "workspace/ui/rounded_progress_bar.h"
+#include "workspace/ui/segmented_selector.h"
+
+namespace lumivane {
+namespace {
+
+std::vector<std::string> checked_segments(const SegmentedSelector& selector) {
+    std::vector<std::string> checked;
+    for (const auto& value : selector.values()) {
+        if (selector.segment_button(value)->isChecked()) {
+            checked.push_back(value);
+        }
+    }
+    return checked;
+}
+
+TEST(SegmentedSelector, AClickSelectsOneSegmentAndReportsIt) {
+    SegmentedSelector selector;
+    selector.set_values({"Fit", "100 %"});
+    selector.set_selected("Fit");
+    std::vector<std::string> reported;
+    selector.on_select([&](const std::string& text) { reported.push_back(text); });
+
+    QTest::mouseClick(selector.segment_button("100 %"), Qt::LeftButton);
+
+    EXPECT_EQ(selector.selected(), "100 %");
+    EXPECT_EQ(checked_segments(selector), (std::vector<std::string>{"100 %"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"100 %"}));
+}
+
+TEST(SegmentedSelector, SelectingInCodeDoesNotReport) {
+    SegmentedSelector selector;
+    selector.set_values({"Original", "Result"});
+    int reports = 0;
+    selector.on_select([&](const std::string&) { ++reports; });
+    selector.set_selected("Original");
+    EXPECT_EQ(checked_segments(selector), (std::vector<std::string>{"Original"}));
+    selector.set_selected("Unknown");
+    EXPECT_TRUE(checked_segments(selector).empty());
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(SegmentedSelector, NewSegmentsKeepASelectionThatIsStillAmongThem) {
+    SegmentedSelector selector;
+    selector.set_values({"Original", "Result"});
+    selector.set_selected("Result");
+    selector.set_values({"Vorher", "Result"});
+    EXPECT_EQ(checked_segments(selector), (std::vector<std::string>{"Result"}));
+    selector.set_values({"Vorher", "Nachher"});
+    EXPECT_TRUE(checked_segments(selector).empty());
+    EXPECT_EQ(selector.segment_button("Nachher")->text().toStdString(), "Nachher");
+}
+
+TEST(RoundedProgressBar, ShowsFractionsClampedToTheWholeBar) {
+    RoundedProgressBar bar(nullptr, 18, 9, QColor("#1d9b67"), QColor("#262c38"));
+    EXPECT_EQ(bar.height(), 18);
+    const struct {
+        double fraction;
+        int value;
+    } cases[] = {{0.0, 0}, {0.25, 250}, {0.9996, 1000}, {-0.5, 0}, {1.7, 1000}};
+    for (const auto& c : cases) {
+        bar.set_fraction(c.fraction);
+        EXPECT_EQ(bar.value(), c.value) << c.fraction;
+    }
+    EXPECT_EQ(bar.maximum(), PROGRESS_BAR_MAXIMUM);
+}
+
+}  // namespace
+}  // namespace lumivane
