@@ -26,6 +26,20 @@ DialogKind kind_of(MessageDialog kind) {
     throw std::invalid_argument("unknown message dialog");
 }
 
+RecordedDialog record(DialogKind kind, QWidget* parent, const std::string& title) {
+    RecordedDialog dialog;
+    dialog.kind = kind;
+    dialog.parent = parent;
+    dialog.title = title;
+    return dialog;
+}
+
+RecordedDialog record(DialogKind kind, QWidget* parent, const FileDialogRequest& request) {
+    RecordedDialog dialog = record(kind, parent, request.title);
+    dialog.request = request;
+    return dialog;
+}
+
 bool is_show_dialog(MessageDialog kind) {
     return kind == MessageDialog::ShowError || kind == MessageDialog::ShowWarning ||
            kind == MessageDialog::ShowInformation;
@@ -75,7 +89,8 @@ std::optional<std::filesystem::path> FakeDialogBackend::next_file() {
 DialogAnswer FakeDialogBackend::message(MessageDialog kind, QWidget* parent, const std::string& title,
                                         const std::string& message) {
     fail_if_told();
-    shown_.push_back({.kind = kind_of(kind), .parent = parent, .title = title, .message = message});
+    shown_.push_back(record(kind_of(kind), parent, title));
+    shown_.back().message = message;
     if (message_answers_.empty()) {
         return is_show_dialog(kind);
     }
@@ -87,40 +102,36 @@ DialogAnswer FakeDialogBackend::message(MessageDialog kind, QWidget* parent, con
 std::optional<std::filesystem::path> FakeDialogBackend::open_file(QWidget* parent,
                                                                   const FileDialogRequest& request) {
     fail_if_told();
-    shown_.push_back(
-        {.kind = DialogKind::OpenFile, .parent = parent, .title = request.title, .request = request});
+    shown_.push_back(record(DialogKind::OpenFile, parent, request));
     return next_file();
 }
 
 std::vector<std::filesystem::path> FakeDialogBackend::open_files(QWidget* parent,
                                                                  const FileDialogRequest& request) {
     fail_if_told();
-    shown_.push_back(
-        {.kind = DialogKind::OpenFiles, .parent = parent, .title = request.title, .request = request});
+    shown_.push_back(record(DialogKind::OpenFiles, parent, request));
     return next_files();
 }
 
 std::optional<std::filesystem::path> FakeDialogBackend::save_as(QWidget* parent,
                                                                 const FileDialogRequest& request) {
     fail_if_told();
-    shown_.push_back(
-        {.kind = DialogKind::SaveAs, .parent = parent, .title = request.title, .request = request});
+    shown_.push_back(record(DialogKind::SaveAs, parent, request));
     return next_file();
 }
 
 std::optional<std::filesystem::path> FakeDialogBackend::choose_folder(QWidget* parent,
                                                                       const FileDialogRequest& request) {
     fail_if_told();
-    shown_.push_back(
-        {.kind = DialogKind::ChooseFolder, .parent = parent, .title = request.title, .request = request});
+    shown_.push_back(record(DialogKind::ChooseFolder, parent, request));
     return next_file();
 }
 
 std::optional<QColor> FakeDialogBackend::choose_colour(QWidget* parent, const std::string& title,
                                                        QColor initial) {
     fail_if_told();
-    shown_.push_back(
-        {.kind = DialogKind::ChooseColour, .parent = parent, .title = title, .initial_colour = initial});
+    shown_.push_back(record(DialogKind::ChooseColour, parent, title));
+    shown_.back().initial_colour = initial;
     if (colour_answers_.empty()) {
         return std::nullopt;
     }

@@ -31,7 +31,7 @@ enum class DialogKind {
 
 // One dialog as it was shown.
 struct RecordedDialog {
-    DialogKind kind;
+    DialogKind kind = DialogKind::ShowError;
     QWidget* parent = nullptr;
     std::string title;
     std::string message;        // message dialogs only
