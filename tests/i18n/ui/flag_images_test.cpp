@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <algorithm>
+#include <cstdlib>
 
 #include "i18n/ui/language_flag_bar.h"
 #include "shell/paths.h"
@@ -50,6 +53,46 @@ TEST(FlagImagesTest, TheIconHasSharpPixmapsForEveryScreenScale) {
         const QPixmap pixmap = icon.pixmap(FLAG_DISPLAY_SIZE, scale);
         EXPECT_EQ(pixmap.size(), FLAG_DISPLAY_SIZE * scale);
         EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), scale);
+    }
+}
+
+// The largest difference of one colour channel between two pictures of the same size.
+int largest_channel_difference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            for (const int d :
+                 {p.red() - q.red(), p.green() - q.green(), p.blue() - q.blue(), p.alpha() - q.alpha()}) {
+                largest = std::max(largest, std::abs(d));
+            }
+        }
+    }
+    return largest;
+}
+
+TEST(FlagImagesTest, TheShippedFlagsAreWhatTheGeneratorDraws) {
+    // The generator needs Pillow, which Debian's own Python has (python3-pil).
+    const fs::path python = "/usr/bin/python3";
+    if (!fs::exists(python)) {
+        GTEST_SKIP() << "no " << python;
+    }
+    TemporaryDirectory folder;
+    const auto run = run_program(
+        python, {(source_directory() / "tools" / "make_flags.py").string(), "--out", folder.path().string()});
+    if (run.exit_status != 0 && run.standard_error.find("No module named 'PIL'") != std::string::npos) {
+        GTEST_SKIP() << "Pillow is not installed";
+    }
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    for (const auto& [code, file] : VREL_FLAG_FILES) {
+        SCOPED_TRACE(std::string(file));
+        const QImage drawn(QString::fromStdString((folder / file).string()));
+        const QImage shipped(QString::fromStdString((source_directory() / "resources" / file).string()));
+        ASSERT_FALSE(drawn.isNull());
+        ASSERT_EQ(drawn.size(), shipped.size());
+        // Another Pillow may round the filtered edges differently.
+        EXPECT_LE(largest_channel_difference(drawn, shipped), 2);
     }
 }
 
