@@ -31,7 +31,6 @@ QSize PreviewCanvas::pixel_size() const {
 void PreviewCanvas::show_image(QImage image, QPoint top_left) {
     text_.clear();
     image_ = std::move(image);
-    image_.setDevicePixelRatio(devicePixelRatioF());
     origin_ = top_left;
     update();
 }
@@ -60,7 +59,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(CANVAS_BACKGROUND));
     const double ratio = devicePixelRatioF();
     if (!image_.isNull()) {
-        painter.drawImage(QPointF(origin_) / ratio, image_);
+        // One image pixel on one screen pixel, without touching the shared pixels.
+        painter.drawImage(QRectF(QPointF(origin_) / ratio, QSizeF(image_.size()) / ratio), image_);
     } else if (!text_.isEmpty()) {
         QFont font = ui_font(DEFAULT_FONT_SIZE);
         font.setPointSize(text_point_size_);
