@@ -1,8 +1,9 @@
 #pragma once
 // The editor workspace: panel state and behaviour shared by the layout, opening photos, the preview
 // canvas, the denoise job and the strength blend with saving. Each of those lives in its own
-// source file (panel_layout.cpp, open_image.cpp, preview_drawing.cpp, denoise_job.cpp,
-// blend_and_save.cpp); the main window (ObjectRemoverApp) supplies the application services below.
+// source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
+// preview_drawing.cpp, denoise_job.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
+// supplies the application services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
 
 #include <QPointer>
@@ -126,7 +127,7 @@ public:
     QPointer<QProgressBar> progress_bar;
     QPointer<PreviewCanvas> canvas;
 
-    // ---- layout and controls (panel_layout.cpp) ----
+    // ---- layout and controls (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp) ----
     void _init_object_remover_state();
     void _build_object_remover_workspace();
     void _build_main_header();
