@@ -6,6 +6,7 @@
 
 #include "errors/ui/friendly_dialogs.h"
 #include "i18n/ui/translating_application.h"
+#include "shell/utf8_text.h"
 
 namespace lumivane {
 
@@ -54,7 +55,7 @@ class NativeDialogBackend : public DialogBackend {
         std::vector<std::filesystem::path> paths;
         for (const auto& chosen : QFileDialog::getOpenFileNames(parent, QString::fromStdString(request.title),
                                                                 start_directory(request), filters(request))) {
-            paths.emplace_back(chosen.toStdString());
+            paths.push_back(path_from_utf8(chosen.toStdString()));
         }
         return paths;
     }
@@ -65,9 +66,21 @@ class NativeDialogBackend : public DialogBackend {
             start = start.isEmpty() ? QString::fromStdString(request.initial_file)
                                     : start + "/" + QString::fromStdString(request.initial_file);
         }
-        const auto chosen = QFileDialog::getSaveFileName(parent, QString::fromStdString(request.title), start,
-                                                         filters(request));
-        return as_path(chosen);
+        // An instance rather than getSaveFileName: only it appends the default extension to a bare name.
+        QFileDialog dialog(parent, QString::fromStdString(request.title), start, filters(request));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        auto suffix = QString::fromStdString(request.default_extension);
+        if (suffix.startsWith('.')) {
+            suffix.remove(0, 1);
+        }
+        if (!suffix.isEmpty()) {
+            dialog.setDefaultSuffix(suffix);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return as_path(dialog.selectedFiles().constFirst());
     }
 
     std::optional<std::filesystem::path> choose_folder(QWidget* parent,
@@ -86,7 +99,7 @@ class NativeDialogBackend : public DialogBackend {
 
   private:
     static QString start_directory(const FileDialogRequest& request) {
-        return request.initial_directory ? QString::fromStdString(request.initial_directory->string())
+        return request.initial_directory ? QString::fromStdString(path_to_utf8(*request.initial_directory))
                                          : QString();
     }
     static QString filters(const FileDialogRequest& request) {
@@ -100,7 +113,7 @@ class NativeDialogBackend : public DialogBackend {
         if (chosen.isEmpty()) {
             return std::nullopt;
         }
-        return std::filesystem::path(chosen.toStdString());
+        return path_from_utf8(chosen.toStdString());
     }
 };
 
