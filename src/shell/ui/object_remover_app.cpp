@@ -299,6 +299,7 @@ void ObjectRemoverApp::_close_application() {
     _progress_job.reset();
     _render_job.reset();
     try {
+        _canvas_photo = Photo();
         if (canvas) {
             canvas->clear_photo();
         }
