@@ -77,4 +77,14 @@ std::string describe_exception(const std::exception_ptr& failure) {
     }
 }
 
+std::string exception_message(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return describe_exception(failure);
+    }
+}
+
 }  // namespace lumivane

@@ -12,6 +12,10 @@ namespace lumivane {
 // memory is left for the text itself.
 std::string describe_exception(const std::exception_ptr& failure);
 
+// The failure's own message, as an {error} placeholder of a dialog shows it: what() of a standard
+// exception (which may be empty), describe_exception for anything else.
+std::string exception_message(const std::exception_ptr& failure);
+
 // The readable form of a compiler type name: demangled where the compiler mangles, without "class " or
 // "struct " prefixes and without the leading "lumivane::".
 std::string readable_type_name(const char* compiler_name);

@@ -35,16 +35,6 @@ const std::vector<FileType>& save_file_types() {
     return types;
 }
 
-std::string failure_text(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return describe_exception(failure);
-    }
-}
-
 }  // namespace
 
 void ObjectRemoverPanel::_schedule_blend() {
@@ -167,7 +157,7 @@ void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrate
     _set_editor_enabled(true);
     if (failure) {
         show_error(main_window(), _tr("save_failed_title"),
-                   _tr("save_failed_message", {{"error", failure_text(failure)}}));
+                   _tr("save_failed_message", {{"error", exception_message(failure)}}));
         return;
     }
     _set_status(_tr("result_saved"));

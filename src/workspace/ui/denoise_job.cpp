@@ -37,17 +37,6 @@ void draw_now(std::initializer_list<QWidget*> widgets) {
     }
 }
 
-// The text of a failed job's failure for the dialog; empty when the failure carries none.
-std::string failure_message(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return describe_exception(failure);
-    }
-}
-
 bool is_cancellation(const std::exception_ptr& failure) {
     if (!failure) {
         return false;
@@ -158,7 +147,7 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
     }
     if (failure || result.empty()) {
         _stop_progress(false);
-        std::string error_text = failure ? failure_message(failure) : std::string();
+        std::string error_text = failure ? exception_message(failure) : std::string();
         if (error_text.empty()) {
             error_text = _tr("unknown_error");
         }

@@ -35,16 +35,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED
     {"filetype_all", "*.*"},
 }};
 
-std::string failure_text(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return describe_exception(failure);
-    }
-}
-
 }  // namespace
 
 void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
@@ -84,7 +74,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     }
     if (dialog_failure) {
         show_error(main_window(), _tr("file_dialog_open_failed_title"),
-                   _tr("file_dialog_open_failed_message", {{"error", failure_text(dialog_failure)}}));
+                   _tr("file_dialog_open_failed_message", {{"error", exception_message(dialog_failure)}}));
     }
 
     if (use_dialog) {
@@ -112,8 +102,9 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         }
         photo = decode_photo(filename);
     } catch (...) {
-        show_error(main_window(), _tr("image_open_failed_title"),
-                   _tr("image_open_failed_message", {{"error", failure_text(std::current_exception())}}));
+        show_error(
+            main_window(), _tr("image_open_failed_title"),
+            _tr("image_open_failed_message", {{"error", exception_message(std::current_exception())}}));
         return;
     }
 

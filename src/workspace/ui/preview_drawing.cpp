@@ -34,16 +34,6 @@ QImage displayable(const Photo& photo) {
         [](void* info) { delete static_cast<Photo*>(info); }, keeper);
 }
 
-std::string failure_text(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return describe_exception(failure);
-    }
-}
-
 }  // namespace
 
 void ObjectRemoverPanel::_schedule_render() {
@@ -128,7 +118,7 @@ void ObjectRemoverPanel::_render_canvas() {
                     QPoint(half_rounded_down(std::max(size.width(), FAILURE_TEXT_MIN_CANVAS)),
                            half_rounded_down(std::max(size.height(), FAILURE_TEXT_MIN_CANVAS))));
             }
-            _set_status(_tr("display_error_message", {{"error", failure_text(failure)}}));
+            _set_status(_tr("display_error_message", {{"error", exception_message(failure)}}));
         } catch (...) {
             // Nothing more can be shown; the next draw request tries again.
         }
