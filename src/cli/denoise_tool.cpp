@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "cli/terminal_progress.h"
 #include "engine/denoise_session_cache.h"
+#include "engine/onnx_session_runtime.h"
 #include "engine/tiled_denoiser.h"
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
@@ -20,6 +23,41 @@ constexpr double PERCENT = 100.0;
 constexpr std::string_view TOOL_NAME = "lumivane-denoise";
 
 class Cancelled {};
+
+// ONNX Runtime, noting whether a run's first output held not-a-number values (they become black).
+class NanNotingRuntime final : public SessionRuntime {
+  public:
+    bool saw_nan = false;
+
+    std::vector<std::string> available_providers() const override {
+        return onnx_session_runtime().available_providers();
+    }
+    std::unique_ptr<InferenceSession> create_session(const SessionCreationArguments& arguments) override {
+        return std::make_unique<Noting>(*this, onnx_session_runtime().create_session(arguments));
+    }
+
+  private:
+    struct Noting final : InferenceSession {
+        Noting(NanNotingRuntime& owner, std::unique_ptr<InferenceSession> inner)
+            : owner(owner), inner(std::move(inner)) {}
+        std::vector<InputDescription> get_inputs() const override { return inner->get_inputs(); }
+        std::vector<Ort::Value> run(const std::vector<std::string>& names, const InputFeeds& feeds,
+                                    const Ort::RunOptions& run_options) override {
+            std::vector<Ort::Value> outputs = inner->run(names, feeds, run_options);
+            if (!outputs.empty() && outputs.front().IsTensor()) {
+                const auto info = outputs.front().GetTensorTypeAndShapeInfo();
+                if (info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) {
+                    const float* values = outputs.front().GetTensorData<float>();
+                    owner.saw_nan = owner.saw_nan || std::any_of(values, values + info.GetElementCount(),
+                                                                 [](float v) { return std::isnan(v); });
+                }
+            }
+            return outputs;
+        }
+        NanNotingRuntime& owner;
+        std::unique_ptr<InferenceSession> inner;
+    };
+};
 
 void report_failure(std::ostream& error, const std::filesystem::path& input, std::string_view message) {
     error << TOOL_NAME << ": " << input.string() << ": " << message << '\n' << std::flush;
@@ -42,7 +80,8 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                        const std::atomic<bool>& cancel_requested, Ort::RunOptions& run_options,
                        DenoiseToolStreams streams) {
     initialise_image_library();
-    DenoiseSessionCache sessions(nullptr, [&] { return model_path; });
+    NanNotingRuntime runtime;
+    DenoiseSessionCache sessions(&runtime, [&] { return model_path; });
     const std::vector<std::filesystem::path> targets = denoise_targets(options);
     std::vector<std::filesystem::path> written;
     bool any_failed = false;
@@ -81,6 +120,7 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                 };
             }
             Photo denoised;
+            runtime.saw_nan = false;
             try {
                 denoised = _run_denoise(photo, context);
             } catch (...) {
@@ -91,6 +131,10 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             }
             if (streams.show_progress) {
                 streams.error << '\n' << std::flush;
+            }
+            if (runtime.saw_nan) {
+                report_failure(streams.error, input,
+                               "warning: the model gave not-a-number values; those pixels became black");
             }
             const Photo result = apply_tool_strength(photo, denoised, options.strength);
             if (cancel_requested) {

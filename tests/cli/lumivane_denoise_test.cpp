@@ -88,7 +88,12 @@ TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
         const ProcessResult result =
             run({"--model", model(c.model).string(), input.string(), output.string()});
         ASSERT_EQ(result.exit_status, 0) << c.model << ": " << result.standard_error;
-        EXPECT_EQ(result.standard_error, "");
+        if (std::string(c.model) == "nan_output_open.onnx") {
+            EXPECT_NE(result.standard_error.find("warning: the model gave not-a-number values"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(result.standard_error, "");
+        }
         EXPECT_EQ(result.standard_output, output.string() + "\n");
         EXPECT_TRUE(decode_photo(output) == expected_denoise(photo, c.model))
             << c.model << " " << c.width << " x " << c.height;
