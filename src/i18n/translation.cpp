@@ -41,7 +41,7 @@ void require_named_placeholders(std::string_view text) {
             throw TextFillError("cannot fill the display text \"" + std::string(text) +
                                 "\": a placeholder without a name");
         }
-        int depth = 1;  // skip the field with any nested fields of its format specification
+        int depth = 1;  // skip the field with any nested fields of its format options
         std::size_t k = i + 1;
         for (; k < text.size() && depth > 0; ++k) {
             depth += text[k] == '{' ? 1 : text[k] == '}' ? -1 : 0;
