@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -142,15 +143,30 @@ VImage to_rgb8(VImage image) {
     return image;
 }
 
+// Rows decoded per step: enough to keep the per-call overhead small, few enough to keep memory flat.
+constexpr int DECODE_STRIP_ROWS = 256;
+
+// Decodes on the calling thread, strip by strip, straight into the photo's buffer. The library's
+// threaded sinks lose a sequential loader's read error now and then (a truncated PNG then comes
+// out partly grey as if it were whole); evaluated on one thread, every error reaches us.
 Photo decode_to_photo(VImage image) {
     image = to_rgb8(image);
     const int width = image.width();
     const int height = image.height();
-    std::vector<std::uint8_t> rgb =
-        allocate_pixel_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    // Pixels land straight in the photo's buffer.
-    VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
-    image.write(target);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> rgb = allocate_pixel_buffer(row_bytes * static_cast<std::size_t>(height));
+    std::unique_ptr<VipsRegion, decltype(&g_object_unref)> region(vips_region_new(image.get_image()),
+                                                                  &g_object_unref);
+    for (int top = 0; top < height; top += DECODE_STRIP_ROWS) {
+        VipsRect strip{0, top, width, std::min(DECODE_STRIP_ROWS, height - top)};
+        if (vips_region_prepare(region.get(), &strip) != 0) {
+            throw vips::VError();
+        }
+        for (int y = strip.top; y < strip.top + strip.height; ++y) {
+            const auto* source = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
+            std::memcpy(rgb.data() + static_cast<std::size_t>(y) * row_bytes, source, row_bytes);
+        }
+    }
     return Photo(width, height, std::move(rgb));
 }
 

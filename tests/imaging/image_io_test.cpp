@@ -128,6 +128,17 @@ TEST_F(ImageIoTest, TruncatedFilesFailInsteadOfDecodingGrey) {
     EXPECT_THROW(decode_photo(folder / "truncated.bmp"), std::runtime_error);
 }
 
+TEST_F(ImageIoTest, ATruncatedSmallPngFailsEveryTime) {
+    // Threaded reading lost this read error about every other time.
+    const std::vector<std::uint8_t> encoded = encode_photo(testing::noisy_photo(20, 10), SaveFormat::Png);
+    const fs::path path = folder / "truncated.png";
+    testing::write_file(path, std::string(encoded.begin(), encoded.begin() + encoded.size() / 2));
+    constexpr int ATTEMPTS = 20;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        EXPECT_THROW(decode_photo(path), std::runtime_error) << "attempt " << attempt;
+    }
+}
+
 TEST_F(ImageIoTest, TransparencyIsDroppedNotBlended) {
     // Colours under fully and half transparent alpha must come through unchanged.
     const std::vector<std::uint8_t> rgba = {200, 10, 30, 0, 5, 250, 60, 128, 90, 91, 92, 255, 1, 2, 3, 0};
