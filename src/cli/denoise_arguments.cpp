@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "shell/utf8_text.h"
+
 namespace lumivane {
 namespace {
 
@@ -39,7 +41,7 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
-            positional.emplace_back(argument);
+            positional.push_back(path_from_utf8(argument));
             continue;
         }
         if (argument == "--") {
@@ -70,12 +72,12 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
             if (options.model) {
                 return usage_error("--model given twice");
             }
-            options.model = value;
+            options.model = path_from_utf8(value);
         } else if (name == "--output-dir") {
             if (options.output_directory) {
                 return usage_error("--output-dir given twice");
             }
-            options.output_directory = value;
+            options.output_directory = path_from_utf8(value);
         } else {
             const std::optional<double> strength = parse_strength(value);
             if (!strength) {

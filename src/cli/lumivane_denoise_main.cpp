@@ -11,6 +11,7 @@
 #include "cli/interrupt_watch.h"
 #include "engine/model_choice.h"
 #include "engine/onnx_runtime_loader.h"
+#include "shell/command_line.h"
 #include "shell/paths.h"
 
 #ifdef _WIN32
@@ -69,7 +70,7 @@ int run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     lumivane::block_interrupts();
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
+        return run(lumivane::program_arguments(argc, argv));
     } catch (const std::exception& failure) {
         std::cerr << "lumivane-denoise: " << failure.what() << '\n';
         return lumivane::TOOL_FAILURE;

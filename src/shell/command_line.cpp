@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -258,22 +259,21 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments, std::
     return outcome;
 }
 
-const CommandLineOptions& _parse_command_line(int argc, char** argv) {
-    // On Windows the wide command line keeps paths outside the ANSI code page intact.
+std::vector<std::string> program_arguments(int argc, char** argv) {
     std::optional<std::vector<std::string>> native_arguments;
     try {
         native_arguments = native_windows().command_line_arguments();
     } catch (const std::exception&) {
         native_arguments.reset();
     }
-    std::vector<std::string> arguments;
     if (native_arguments) {
-        arguments = std::move(*native_arguments);
-    } else {
-        for (int i = 1; i < argc; ++i) {
-            arguments.emplace_back(argv[i]);
-        }
+        return std::move(*native_arguments);
     }
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+const CommandLineOptions& _parse_command_line(int argc, char** argv) {
+    const std::vector<std::string> arguments = program_arguments(argc, argv);
     const ParseOutcome outcome = parse_command_line(arguments);
     switch (outcome.kind) {
         case ParseOutcome::Kind::help:

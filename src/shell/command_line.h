@@ -36,6 +36,10 @@ inline constexpr std::string_view DEFAULT_PROGRAM_NAME = "lumivane";
 ParseOutcome parse_command_line(const std::vector<std::string>& arguments,
                                 std::string_view program_name = DEFAULT_PROGRAM_NAME);
 
+// The process's arguments after the program name, as UTF-8: from the wide command line on Windows
+// (so paths outside the ANSI code page stay intact), from argv elsewhere.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
 // Reads the process's arguments into COMMAND_LINE_OPTIONS. Help is written to the standard output
 // and ends the process with status 0; a usage error is written to the standard error and ends it
 // with status 2. Runs on the main thread before anything is shown.
