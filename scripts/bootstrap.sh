@@ -124,8 +124,11 @@ install_onnxruntime_library() {
 configure_and_build() {
     if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
         log "configuring $BUILD_DIR ($BUILD_TYPE)"
+        local launcher=()
+        # A developer's ccache, when present, shares compiled objects between build folders.
+        command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime"
+            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" "${launcher[@]}"
     fi
     cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
