@@ -1,0 +1,49 @@
+"""The noise the network learns to remove, and the fixed noise the quality benchmark adds.
+
+Training noise, drawn per patch:
+- Gaussian noise with a sigma from 0 to 55 (of 255), independent per channel;
+- for a share of the patches, signal-dependent (Poisson-Gaussian) noise instead, whose variance grows
+  with the brightness as a camera sensor's does;
+- the result clipped and rounded to 8 bits, as a photo file holds it;
+- for a share of the patches, mild JPEG compression on top, as a camera or phone writes its photos.
+"""
+
+import cv2
+import numpy as np
+
+MAX_SIGMA = 55.0
+POISSON_SHARE = 0.3
+JPEG_SHARE = 0.25
+JPEG_QUALITY = (75, 95)
+
+
+def to_8bit(values):
+    return np.clip(np.rint(values), 0, 255).astype(np.uint8)
+
+
+def gaussian_noisy(clean, sigma, rng):
+    """clean: uint8 H × W × 3. Gaussian noise of sigma (of 255), clipped and rounded to 8 bits."""
+    return to_8bit(clean.astype(np.float32) + rng.normal(0.0, sigma, clean.shape).astype(np.float32))
+
+
+def training_noisy(clean, rng):
+    """One randomly degraded copy of an 8-bit RGB patch, as the network sees photos in use."""
+    values = clean.astype(np.float32)
+    sigma = rng.uniform(0.0, MAX_SIGMA)
+    if rng.random() < POISSON_SHARE:
+        # Variance a·x + b (x in 0..255): the sigma reached at mid-grey is split between a shot-noise
+        # part a·x and a read-noise part b.
+        shot_share = rng.uniform(0.3, 1.0)
+        a = shot_share * sigma * sigma / 127.5
+        b = (1.0 - shot_share) * sigma * sigma
+        std = np.sqrt(a * values + b)
+        noisy = values + rng.standard_normal(clean.shape).astype(np.float32) * std
+    else:
+        noisy = values + rng.normal(0.0, sigma, clean.shape).astype(np.float32)
+    noisy = to_8bit(noisy)
+    if rng.random() < JPEG_SHARE:
+        quality = int(rng.integers(JPEG_QUALITY[0], JPEG_QUALITY[1] + 1))
+        ok, encoded = cv2.imencode(".jpg", noisy[:, :, ::-1], [cv2.IMWRITE_JPEG_QUALITY, quality])
+        if ok:
+            noisy = cv2.imdecode(encoded, cv2.IMREAD_COLOR)[:, :, ::-1]
+    return noisy
