@@ -81,7 +81,8 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                        DenoiseToolStreams streams) {
     initialise_image_library();
     NanNotingRuntime runtime;
-    DenoiseSessionCache sessions(&runtime, [&] { return model_path; });
+    DenoiseSessionCache sessions(
+        &runtime, [&] { return model_path; }, CoreUse::every_core);
     const std::vector<std::filesystem::path> targets = denoise_targets(options);
     std::vector<std::filesystem::path> written;
     bool any_failed = false;

@@ -25,23 +25,27 @@ std::vector<std::string> denoise_provider_list(const std::vector<std::string>& a
     return providers.empty() ? available : providers;
 }
 
-std::optional<int> denoise_intra_op_threads(unsigned logical_processors) {
+std::optional<int> denoise_intra_op_threads(unsigned logical_processors, CoreUse cores) {
     if (logical_processors == 0) {
         return std::nullopt;
+    }
+    if (cores == CoreUse::every_core) {
+        return static_cast<int>(logical_processors);
     }
     return static_cast<int>(std::max(1U, std::min(MAX_INTRA_OP_THREADS, logical_processors - 1)));
 }
 
-SessionSettings denoise_session_settings(unsigned logical_processors) {
+SessionSettings denoise_session_settings(unsigned logical_processors, CoreUse cores) {
     SessionSettings settings;
     settings.graph_optimization_level = ORT_ENABLE_ALL;
     settings.execution_mode = ORT_SEQUENTIAL;
-    settings.intra_op_threads = denoise_intra_op_threads(logical_processors);
+    settings.intra_op_threads = denoise_intra_op_threads(logical_processors, cores);
     return settings;
 }
 
-DenoiseSessionCache::DenoiseSessionCache(SessionRuntime* runtime, ModelPathResolver resolve_model_path)
-    : _runtime(runtime), _resolve_model_path(std::move(resolve_model_path)) {
+DenoiseSessionCache::DenoiseSessionCache(SessionRuntime* runtime, ModelPathResolver resolve_model_path,
+                                         CoreUse cores)
+    : _runtime(runtime), _resolve_model_path(std::move(resolve_model_path)), cores_(cores) {
     if (!_resolve_model_path) {
         _resolve_model_path = _resolve_denoise_model_path;
     }
@@ -53,7 +57,7 @@ VrelSafeSession& DenoiseSessionCache::_get_denoise_session() {
     }
     SessionRuntime& runtime = _runtime != nullptr ? *_runtime : onnx_session_runtime();
     const std::vector<std::string> providers = denoise_provider_list(runtime.available_providers());
-    const SessionSettings settings = denoise_session_settings(std::thread::hardware_concurrency());
+    const SessionSettings settings = denoise_session_settings(std::thread::hardware_concurrency(), cores_);
     _session.emplace(_vrel_make_session(runtime, _resolve_model_path(), settings, providers));
     return *_session;
 }

@@ -12,19 +12,26 @@ namespace lumivane {
 // order; every available provider when none of them is.
 std::vector<std::string> denoise_provider_list(const std::vector<std::string>& available);
 
-// Intra-op threads for this many logical processors: max(1, min(8, count - 1)); none when unknown (0).
-std::optional<int> denoise_intra_op_threads(unsigned logical_processors);
+// How many cores a denoiser may take: the window leaves one to the interface, the batch tool has the
+// machine to itself.
+enum class CoreUse { leave_one_free, every_core };
+
+// Intra-op threads for this many logical processors: max(1, min(8, count - 1)) when leaving one
+// core free, every processor otherwise; none when the count is unknown (0).
+std::optional<int> denoise_intra_op_threads(unsigned logical_processors,
+                                            CoreUse cores = CoreUse::leave_one_free);
 
 // ORT_ENABLE_ALL, ORT_SEQUENTIAL and the thread count for this machine.
-SessionSettings denoise_session_settings(unsigned logical_processors);
+SessionSettings denoise_session_settings(unsigned logical_processors,
+                                         CoreUse cores = CoreUse::leave_one_free);
 
 class DenoiseSessionCache {
   public:
     using ModelPathResolver = std::function<std::filesystem::path()>;
 
     // With no runtime given, ONNX Runtime; with no resolver, _resolve_denoise_model_path.
-    explicit DenoiseSessionCache(SessionRuntime* runtime = nullptr,
-                                 ModelPathResolver resolve_model_path = {});
+    explicit DenoiseSessionCache(SessionRuntime* runtime = nullptr, ModelPathResolver resolve_model_path = {},
+                                 CoreUse cores = CoreUse::leave_one_free);
 
     // The cached wrapper, created on the first call. A failed creation caches nothing and throws,
     // so the next call tries again. Runs on the worker thread of a job.
@@ -35,6 +42,7 @@ class DenoiseSessionCache {
   private:
     SessionRuntime* _runtime;
     ModelPathResolver _resolve_model_path;
+    CoreUse cores_;
     std::optional<VrelSafeSession> _session;
 };
 

@@ -60,8 +60,21 @@ TEST(SessionSettingsTest, UsesOneThreadLessThanTheProcessorsButAtMostEight) {
         EXPECT_EQ(denoise_intra_op_threads(c.processors), c.threads) << c.processors << " processors";
     }
     const SessionSettings settings = denoise_session_settings(4);
+    EXPECT_EQ(settings.intra_op_threads, 3);
     EXPECT_EQ(settings.graph_optimization_level, ORT_ENABLE_ALL);
     EXPECT_EQ(settings.execution_mode, ORT_SEQUENTIAL);
+}
+
+TEST(SessionSettingsTest, TheBatchToolTakesEveryProcessor) {
+    const struct {
+        unsigned processors;
+        std::optional<int> threads;
+    } cases[] = {{0, std::nullopt}, {1, 1}, {2, 2}, {64, 64}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(denoise_intra_op_threads(c.processors, CoreUse::every_core), c.threads)
+            << c.processors << " processors";
+    }
+    EXPECT_EQ(denoise_session_settings(2, CoreUse::every_core).intra_op_threads, 2);
 }
 
 TEST_F(SafeSessionTest, StartsOnThePreferredProviders) {
