@@ -9,14 +9,22 @@ BIN="$ROOT/build/bin"
 export APPDATA="${LUMIVANE_APPDATA:-$ROOT/.run/AppData}"
 mkdir -p "$APPDATA"
 
-# Without a model of one's own, the demo denoiser (an edge-preserving filter, not a neural network)
-# stands in for the network, so that denoising works on a first run.
+# Without a model of one's own, the shipped denoiser serves. Its name sorts after any other name that
+# the model choice accepts, so a real SCUNet-GAN.onnx, or any other *scunet*.onnx the user adds, comes first.
 MODEL_DIR="$APPDATA/IN-VRELSOFT-TI/AI-Bibliothek"
+SHIPPED_MODEL="$BIN/models/lumivane-denoiser.onnx"
+STAND_IN="$MODEL_DIR/zz-lumivane-denoiser-scunet-stand-in.onnx"
 DEMO_MODEL="$BIN/models/lumivane-demo-bilateral.onnx"
-if [[ -f "$DEMO_MODEL" ]] && ! compgen -G "$MODEL_DIR/*.[oO][nN][nN][xX]" > /dev/null; then
+# Earlier versions installed the demo filter under the real model's name; the network replaces it.
+if [[ -f "$DEMO_MODEL" ]] && cmp -s "$DEMO_MODEL" "$MODEL_DIR/SCUNet-GAN.onnx"; then
+    rm -f "$MODEL_DIR/SCUNet-GAN.onnx"
+fi
+if [[ -f "$SHIPPED_MODEL" ]] && ! compgen -G "$MODEL_DIR/*.[oO][nN][nN][xX]" > /dev/null; then
     mkdir -p "$MODEL_DIR"
-    cp "$DEMO_MODEL" "$MODEL_DIR/SCUNet-GAN.onnx"
-    echo "[run] installed the demo denoiser as $MODEL_DIR/SCUNet-GAN.onnx (replace it with a real model file)"
+    cp "$SHIPPED_MODEL" "$STAND_IN"
+    echo "[run] installed the shipped denoiser as $STAND_IN (a SCUNet-GAN.onnx placed there takes precedence)"
+elif [[ -f "$SHIPPED_MODEL" && -f "$STAND_IN" ]] && ! cmp -s "$SHIPPED_MODEL" "$STAND_IN"; then
+    cp "$SHIPPED_MODEL" "$STAND_IN"  # a newer build's network
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

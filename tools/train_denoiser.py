@@ -26,10 +26,10 @@ from denoiser import network, noise, photos  # noqa: E402
 SEED = 20261216
 PATCH = 96
 BATCH = 16
-LEARNING_RATE = 2e-3
-FINAL_LEARNING_RATE = 2e-5
+LEARNING_RATE = 1e-3
+FINAL_LEARNING_RATE = 1e-5
 CHECKPOINT_EVERY = 50
-VALIDATE_EVERY = 500
+VALIDATE_EVERY = 250
 ONNX_OPSET = 17
 
 
@@ -123,7 +123,7 @@ def export(model, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", default=".train", help="folder of the checkpoint and the log")
-    parser.add_argument("--steps", type=int, default=5500, help="training steps in all")
+    parser.add_argument("--steps", type=int, default=3600, help="training steps in all")
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--export", metavar="ONNX", help="write the trained network to this ONNX file")
     arguments = parser.parse_args()

@@ -1,45 +1,65 @@
-"""The shipped denoising network: a compact U-Net that works at half resolution from its first layer.
+"""The shipped denoising network: a compact U-Net that does most of its work at reduced resolution.
 
-The photo is folded into 12 channels at half size (pixel unshuffle), so even the finest level costs a
-quarter of a full-resolution layer; two further levels at 1/4 and 1/8 size give the network a reach of
-well over a hundred pixels for flat areas, where noise is most visible. The network predicts the
-noise-free photo as a correction of its input (residual learning).
+Only a 16-channel convolution on the way in and one on the way out run at full resolution; the
+residual blocks run at 1/2, 1/4 and 1/8 of the size, where a 3 × 3 convolution costs a quarter, a
+sixteenth and a sixty-fourth as much, and together reach well over a hundred pixels for the flat
+areas where noise shows most. The network predicts the noise-free photo as a correction of its
+input (residual learning).
+
+Every residual block and the output convolution start at zero, so the untrained network is the
+identity and each block learns a correction of it: without that, this depth of plain convolutions
+took many times longer to leave the noisy input behind.
 """
 
 import torch
 from torch import nn
 from torch.nn import functional
 
-# The three levels halve the size twice after the unshuffle: sizes must be multiples of 8.
+# Three halvings: the photo is padded to a multiple of 8 inside the network and cropped back.
 SIZE_MULTIPLE = 8
-WIDTHS = (24, 48, 96)
+FULL_WIDTH = 16
+WIDTHS = (32, 64, 128)
+BLOCKS = (1, 1, 2)  # residual blocks at 1/2 and 1/4 (each on the way down and up), and at 1/8
 
 
-def conv_block(in_channels, out_channels, count):
-    layers = []
-    for index in range(count):
-        layers += [nn.Conv2d(in_channels if index == 0 else out_channels, out_channels, 3, padding=1),
-                   nn.ReLU(inplace=True)]
-    return nn.Sequential(*layers)
+class ResidualBlock(nn.Module):
+    def __init__(self, channels):
+        super().__init__()
+        self.first = nn.Conv2d(channels, channels, 3, padding=1)
+        self.second = nn.Conv2d(channels, channels, 3, padding=1)
+        nn.init.zeros_(self.second.weight)
+        nn.init.zeros_(self.second.bias)
+
+    def forward(self, features):
+        return features + self.second(functional.relu(self.first(features)))
+
+
+def blocks(channels, count):
+    return nn.Sequential(*[ResidualBlock(channels) for _ in range(count)])
+
+
+def down(in_channels, out_channels):
+    return nn.Conv2d(in_channels, out_channels, 2, stride=2)
+
+
+def up(in_channels, out_channels):
+    return nn.ConvTranspose2d(in_channels, out_channels, 2, stride=2)
 
 
 class LumivaneDenoiser(nn.Module):
-    def __init__(self, widths=WIDTHS):
+    def __init__(self, full_width=FULL_WIDTH, widths=WIDTHS, counts=BLOCKS):
         super().__init__()
-        w0, w1, w2 = widths
-        self.unshuffle = nn.PixelUnshuffle(2)
-        self.head = conv_block(12, w0, 1)
-        self.encoder0 = conv_block(w0, w0, 2)
-        self.down0 = nn.Conv2d(w0, w1, 2, stride=2)
-        self.encoder1 = conv_block(w1, w1, 2)
-        self.down1 = nn.Conv2d(w1, w2, 2, stride=2)
-        self.middle = conv_block(w2, w2, 3)
-        self.up1 = nn.ConvTranspose2d(w2, w1, 2, stride=2)
-        self.decoder1 = conv_block(w1, w1, 2)
-        self.up0 = nn.ConvTranspose2d(w1, w0, 2, stride=2)
-        self.decoder0 = conv_block(w0, w0, 2)
-        self.tail = nn.Conv2d(w0, 12, 3, padding=1)
-        self.shuffle = nn.PixelShuffle(2)
+        w1, w2, w3 = widths
+        self.head = nn.Conv2d(3, full_width, 3, padding=1)
+        self.down1, self.encoder1 = down(full_width, w1), blocks(w1, counts[0])
+        self.down2, self.encoder2 = down(w1, w2), blocks(w2, counts[1])
+        self.down3, self.middle = down(w2, w3), blocks(w3, counts[2])
+        self.up3, self.decoder2 = up(w3, w2), blocks(w2, counts[1])
+        self.up2, self.decoder1 = up(w2, w1), blocks(w1, counts[0])
+        self.up1 = up(w1, full_width)
+        self.tail = nn.Conv2d(full_width, 3, 3, padding=1)
+        nn.init.zeros_(self.tail.weight)
+        nn.init.zeros_(self.tail.bias)
 
     def forward(self, photo):
         height, width = photo.shape[-2], photo.shape[-1]
@@ -48,12 +68,14 @@ class LumivaneDenoiser(nn.Module):
         pad_right = (SIZE_MULTIPLE - width % SIZE_MULTIPLE) % SIZE_MULTIPLE
         padded = functional.pad(photo, (0, pad_right, 0, pad_bottom), mode="replicate")
 
-        level0 = self.encoder0(self.head(self.unshuffle(padded)))
-        level1 = self.encoder1(self.down0(level0))
-        bottom = self.middle(self.down1(level1))
-        level1 = self.decoder1(self.up1(bottom) + level1)
-        level0 = self.decoder0(self.up0(level1) + level0)
-        restored = padded + self.shuffle(self.tail(level0))
+        full = functional.relu(self.head(padded))
+        half = self.encoder1(self.down1(full))
+        quarter = self.encoder2(self.down2(half))
+        eighth = self.middle(self.down3(quarter))
+        quarter = self.decoder2(self.up3(eighth) + quarter)
+        half = self.decoder1(self.up2(quarter) + half)
+        full = functional.relu(self.up1(half) + full)
+        restored = padded + self.tail(full)
         return restored[:, :, :height, :width]
 
 
