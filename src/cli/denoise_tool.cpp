@@ -13,6 +13,7 @@
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
+#include "shell/utf8_text.h"
 
 namespace lumivane {
 namespace {
@@ -60,7 +61,7 @@ class NanNotingRuntime final : public SessionRuntime {
 };
 
 void report_failure(std::ostream& error, const std::filesystem::path& input, std::string_view message) {
-    error << TOOL_NAME << ": " << input.string() << ": " << message << '\n' << std::flush;
+    error << TOOL_NAME << ": " << path_to_utf8(input) << ": " << message << '\n' << std::flush;
 }
 
 }  // namespace
@@ -96,18 +97,18 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             }
             if (std::ranges::any_of(options.inputs,
                                     [&](const auto& photo) { return refers_to_same_file(photo, target); })) {
-                throw LumivaneError("the result " + target.string() +
+                throw LumivaneError("the result " + path_to_utf8(target) +
                                     " would replace an input photo; nothing written");
             }
             if (std::ranges::any_of(
                     written, [&](const auto& earlier) { return refers_to_same_file(earlier, target); })) {
-                throw LumivaneError("the result " + target.string() +
+                throw LumivaneError("the result " + path_to_utf8(target) +
                                     " would replace the result of an earlier photo; nothing written");
             }
             const Photo photo = decode_photo(input);
 
             const auto started = std::chrono::steady_clock::now();
-            const std::string name = input.filename().string();
+            const std::string name = path_to_utf8(input.filename());
             DenoiseContext context{[&]() -> VrelSafeSession& { return sessions._get_denoise_session(); },
                                    cancel_requested,
                                    run_options,
@@ -143,7 +144,7 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             }
             save_photo(result, target);
             written.push_back(target);
-            streams.out << target.string() << '\n' << std::flush;
+            streams.out << path_to_utf8(target) << '\n' << std::flush;
         } catch (const Cancelled&) {
             return TOOL_CANCELLED;
         } catch (const DenoiseCancelled&) {

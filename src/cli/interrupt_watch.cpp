@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "imaging/image_io.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -22,9 +24,11 @@ std::atomic<bool>* watched_flag = nullptr;
 Ort::RunOptions* watched_run_options = nullptr;
 std::atomic<int> exit_status{CTRL_C_EXIT_STATUS};
 
-// The first request cancels the running work; a second one ends the process without waiting.
+// The first request cancels the running work; a second one ends the process without waiting,
+// removing the temporary file of a save in progress first.
 void request_stop(int status) {
     if (watched_flag->exchange(true)) {
+        remove_unfinished_save_files();
         std::_Exit(status);
     }
     exit_status = status;

@@ -13,6 +13,7 @@
 #include "engine/onnx_runtime_loader.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
+#include "shell/utf8_text.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -41,7 +42,7 @@ int run(const std::vector<std::string>& arguments) {
     compute_settings_and_runtime_paths();
     if (!load_onnx_runtime(RUNTIME_BASE_DIRECTORY)) {
         std::cerr << "lumivane-denoise: ONNX Runtime could not be loaded: expected "
-                  << (RUNTIME_BASE_DIRECTORY / onnx_runtime_library_name()).string()
+                  << path_to_utf8(RUNTIME_BASE_DIRECTORY / onnx_runtime_library_name())
                   << " or the library on the system's library path\n";
         return TOOL_FAILURE;
     }
@@ -49,7 +50,7 @@ int run(const std::vector<std::string>& arguments) {
         parsed.options.model ? *parsed.options.model : _resolve_denoise_model_path();
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(model_path, ignored)) {
-        std::cerr << "lumivane-denoise: no denoising model at " << model_path.string()
+        std::cerr << "lumivane-denoise: no denoising model at " << path_to_utf8(model_path)
                   << (parsed.options.model ? "" : " (put one there, or choose one with --model PATH)")
                   << '\n';
         return TOOL_FAILURE;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -268,36 +269,130 @@ std::string system_error_text(int error_number) {
 }
 
 // A file of the target's folder that does not exist yet, opened for writing.
-struct TemporaryFile {
-    fs::path path;
-    int descriptor = -1;
+int close_descriptor(int descriptor) {
+#ifdef _WIN32
+    return _close(descriptor);
+#else
+    return ::close(descriptor);
+#endif
+}
+
+class TemporaryFile;
+
+// The temporary files of the saves in progress in this process, so that an end without unwinding
+// (the batch tool's second Ctrl+C) can remove them. Never destroyed, so usable until _Exit.
+struct UnfinishedFiles {
+    std::mutex mutex;
+    std::vector<TemporaryFile*> files;
 };
 
-TemporaryFile create_temporary_beside(const fs::path& target) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    constexpr int ATTEMPTS = 100;
-    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
-        fs::path name = ".";
-        name += target.filename();
-        name += suffix;
-        const fs::path candidate = target.parent_path() / name;
+UnfinishedFiles& unfinished_files() {
+    static auto* files = new UnfinishedFiles;
+    return *files;
+}
+
+// A new, empty file beside the target, open for writing. Unless kept under the target's name, it is
+// closed and removed when it goes, whatever the failure (an exception of any type unwinds through it).
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const fs::path& target) {
+        static thread_local std::mt19937_64 generator{std::random_device{}()};
+        constexpr int ATTEMPTS = 100;
+        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
+            fs::path name = ".";
+            name += target.filename();
+            name += suffix;
+            const fs::path candidate = target.parent_path() / name;
 #ifdef _WIN32
-        const int descriptor =
-            _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+            const int descriptor =
+                _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
-        if (descriptor >= 0) {
-            return {candidate, descriptor};
+            if (descriptor >= 0) {
+                path_ = candidate;
+                descriptor_ = descriptor;
+                register_unfinished();
+                return;
+            }
+            if (errno != EEXIST) {
+                throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(errno));
+            }
         }
-        if (errno != EEXIST) {
-            throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(errno));
+        throw std::runtime_error("cannot write " + quoted(target) + ": no free temporary file name");
+    }
+
+    ~TemporaryFile() {
+        UnfinishedFiles& unfinished = unfinished_files();
+        {
+            const std::lock_guard lock(unfinished.mutex);
+            std::erase(unfinished.files, this);
+        }
+        if (kept_) {
+            return;
+        }
+        const int descriptor = descriptor_.exchange(-1);
+        if (descriptor >= 0) {
+            close_descriptor(descriptor);
+        }
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int descriptor() const { return descriptor_.load(); }
+    const fs::path& path() const { return path_; }
+
+    // Closes the file; throws std::system_error when the system reports a failure of the close.
+    void close() {
+        const int descriptor = descriptor_.exchange(-1);
+        if (descriptor >= 0 && close_descriptor(descriptor) != 0) {
+            throw std::system_error(errno, std::system_category());
         }
     }
-    throw std::runtime_error("cannot write " + quoted(target) + ": no free temporary file name");
-}
+
+    // Replaces the target by the complete, closed file; from then on the file is the target's.
+    void keep_as(const fs::path& target) {
+        fs::rename(path_, target);
+        kept_ = true;
+    }
+
+    // For remove_unfinished_save_files, under the registry's mutex: removes the file now. On Windows
+    // an open file cannot be removed, so it is closed first (the writer then fails, which is fine at
+    // the end of the process); elsewhere it stays open for the writer and disappears from the folder.
+    void remove_now() {
+#ifdef _WIN32
+        const int descriptor = descriptor_.exchange(-1);
+        if (descriptor >= 0) {
+            close_descriptor(descriptor);
+        }
+#endif
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+
+  private:
+    void register_unfinished() {
+        UnfinishedFiles& unfinished = unfinished_files();
+        try {
+            const std::lock_guard lock(unfinished.mutex);
+            unfinished.files.push_back(this);
+        } catch (...) {
+            close_descriptor(descriptor_.exchange(-1));
+            std::error_code ignored;
+            fs::remove(path_, ignored);
+            throw;
+        }
+    }
+
+    fs::path path_;
+    std::atomic<int> descriptor_{-1};
+    bool kept_ = false;
+};
 
 void write_all(int descriptor, const std::vector<std::uint8_t>& bytes) {
     std::size_t written = 0;
@@ -344,14 +439,6 @@ void sync_to_disk(int descriptor) {
     if (::fsync(descriptor) != 0) {
         throw std::system_error(errno, std::system_category());
     }
-#endif
-}
-
-int close_descriptor(int descriptor) {
-#ifdef _WIN32
-    return _close(descriptor);
-#else
-    return ::close(descriptor);
 #endif
 }
 
@@ -515,33 +602,44 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
     // Replacing by rename would get past a file the user may not write to; opening it would not.
     const std::optional<fs::perms> existing_permissions = permissions_of_replaceable_file(target);
     initialise_image_library();
-    TemporaryFile temporary = create_temporary_beside(target);
+    // Every way out of this function before keep_as, by any exception, removes the temporary file.
+    TemporaryFile temporary(target);
     std::string reason;
     try {
-        write_encoded(photo, format, temporary.descriptor);
-        sync_to_disk(temporary.descriptor);
-        if (close_descriptor(std::exchange(temporary.descriptor, -1)) != 0) {
-            throw std::system_error(errno, std::system_category());
-        }
+        write_encoded(photo, format, temporary.descriptor());
+        sync_to_disk(temporary.descriptor());
+        temporary.close();
         if (existing_permissions) {
             // The new file keeps the access rights of the one it replaces.
-            fs::permissions(temporary.path, *existing_permissions, error);
+            fs::permissions(temporary.path(), *existing_permissions, error);
         }
-        fs::rename(temporary.path, target);
+        temporary.keep_as(target);
         sync_folder(folder);
         return;
     } catch (const vips::VError& failure) {
         reason = library_error_text(failure);
     } catch (const std::system_error& failure) {
         reason = failure.code().message();
-    } catch (const std::runtime_error& failure) {
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory (std::bad_alloc)";
+    } catch (const std::exception& failure) {
         reason = failure.what();
+    } catch (...) {
+        reason = "unknown error";
     }
-    if (temporary.descriptor >= 0) {
-        close_descriptor(temporary.descriptor);
-    }
-    fs::remove(temporary.path, error);
     throw std::runtime_error("cannot write " + quoted(requested_target) + ": " + reason);
+}
+
+void remove_unfinished_save_files() noexcept {
+    try {
+        UnfinishedFiles& unfinished = unfinished_files();
+        const std::lock_guard lock(unfinished.mutex);
+        for (TemporaryFile* file : unfinished.files) {
+            file->remove_now();
+        }
+    } catch (...) {
+        // Best-effort at the very end of the process.
+    }
 }
 
 }  // namespace lumivane

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/denoise_session_cache.h"
@@ -248,6 +250,58 @@ TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_FALSE(fs::exists(output));
+}
+
+// A second Ctrl+C ends the tool at once, also while it writes a result: the temporary file beside
+// the result goes with it, and no result appears.
+TEST_F(LumivaneDenoiseTest, ASecondInterruptDuringTheSaveLeavesNothingBehind) {
+    const fs::path input = write_photo("in.png", reference::test_photo(4000, 3000));
+    const fs::path output_folder = folder_ / "results";
+    fs::create_directories(output_folder);
+    const fs::path output = output_folder / "out.png";
+    const std::string program_path = program().string();
+    std::vector<std::string> arguments = {program_path, "--model", model("identity_open.onnx").string(),
+                                          input.string(), output.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program_path.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    // Wait until the result is being written (its temporary file exists), then press Ctrl+C twice.
+    auto temporary_file_exists = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(output_folder, error)) {
+            if (entry.path().extension() == ".tmp") {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool saving = false;
+    while (!saving && std::chrono::steady_clock::now() < deadline) {
+        saving = temporary_file_exists();
+        if (!saving) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_TRUE(saving) << "the tool never started writing";
+    kill(child, SIGINT);
+    // Two Ctrl+C of the same kind in a row may merge into one; the watch has taken the first by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const bool still_saving = temporary_file_exists();
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(still_saving) << "the save ended before the second Ctrl+C";
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(fs::is_empty(output_folder)) << "something was left beside the result";
 }
 #endif
 

@@ -4,12 +4,52 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vips/vips8>
 
 #include "imaging/image_io.h"
 #include "imaging/imaging_fixtures.h"
 #include "support/test_support.h"
+
+// The allocation functions of this test program, able to fail on demand: while armed on a thread,
+// the first request there of at least the given size throws std::bad_alloc, as a large photo does
+// when memory runs out. Every form allocates with malloc and frees with free, so they stay paired
+// (also under the sanitizers); unarmed they behave like the library's.
+namespace {
+thread_local std::size_t fail_allocation_from = 0;  // 0: unarmed
+
+void* allocate(std::size_t size) {
+    if (fail_allocation_from != 0 && size >= fail_allocation_from) {
+        fail_allocation_from = 0;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* allocate_nothrow(std::size_t size) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_nothrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_nothrow(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace lumivane {
 namespace {
@@ -217,6 +257,46 @@ TEST_F(SavePhotoTest, FailedWriteKeepsTheExistingFile) {
     EXPECT_NE(message.find("out.png"), std::string::npos) << message;
     EXPECT_EQ(testing::read_file(folder / "out.png"), "previous result");
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"});
+}
+
+TEST_F(SavePhotoTest, EncoderFailureLeavesNoTemporaryFile) {
+    // WebP cannot hold an image wider than 16383 pixels: the encoder fails after the temporary
+    // file exists.
+    testing::write_file(folder / "out.webp", "previous result");
+    const Photo too_wide = testing::pattern_photo(16400, 2);
+    std::string message;
+    try {
+        save_photo(too_wide, folder / "out.webp");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("out.webp"), std::string::npos) << message;
+    EXPECT_EQ(testing::read_file(folder / "out.webp"), "previous result");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.webp"});
+}
+
+TEST_F(SavePhotoTest, LackOfMemoryLeavesNoTemporaryFileAndSaysSo) {
+    // The encoded WebP is copied into the program's memory after the temporary file exists; that
+    // allocation fails here.
+    testing::write_file(folder / "out.webp", "previous result");
+    const Photo large = testing::noisy_photo(400, 300);
+    std::string message;
+    fail_allocation_from = 16 * 1024;
+    try {
+        save_photo(large, folder / "out.webp");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    } catch (const std::bad_alloc&) {
+        message = "std::bad_alloc escaped";
+    }
+    const bool allocation_failed = fail_allocation_from == 0;
+    fail_allocation_from = 0;
+
+    ASSERT_TRUE(allocation_failed) << "no allocation of that size happened";
+    EXPECT_NE(message.find("out.webp"), std::string::npos) << message;
+    EXPECT_NE(message.find("not enough memory"), std::string::npos) << message;
+    EXPECT_EQ(testing::read_file(folder / "out.webp"), "previous result");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.webp"});
 }
 
 TEST_F(SavePhotoTest, ReadOnlyFolderFailsAndKeepsTheExistingFile) {

@@ -1,10 +1,13 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -93,7 +96,7 @@ void drain(int fd, std::string& into) {
 }  // namespace
 
 ProcessResult run_program(const fs::path& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extra_environment) {
+                          const std::vector<std::string>& extra_environment, int timeout_ms) {
     int out_pipe[2];
     int err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
@@ -137,9 +140,25 @@ ProcessResult run_program(const fs::path& program, const std::vector<std::string
     ProcessResult result;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_streams = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     while (open_streams > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        int wait_ms = -1;
+        if (timeout_ms >= 0 && !result.timed_out) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                result.timed_out = true;
+                ::kill(pid, SIGKILL);
+            } else {
+                wait_ms = static_cast<int>(left.count());
+            }
+        }
+        const int ready = ::poll(fds, 2, wait_ms);
+        if (ready < 0) {
             break;
+        }
+        if (ready == 0) {
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {

@@ -46,11 +46,13 @@ struct ProcessResult {
     int exit_status = -1;
     std::string standard_output;
     std::string standard_error;
+    bool timed_out = false;  // still running after the time allowed, and then killed
 };
 
 // Runs a program with arguments (no shell involved) and extra environment entries "NAME=value".
+// With a timeout (milliseconds), a program still running then is killed and marked timed_out.
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extra_environment = {});
+                          const std::vector<std::string>& extra_environment = {}, int timeout_ms = -1);
 
 // The folder holding the built programs, resources and the ONNX Runtime library.
 std::filesystem::path bin_directory();

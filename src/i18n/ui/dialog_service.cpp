@@ -212,6 +212,10 @@ void show_warning(QWidget* parent, const std::string& title, const std::string& 
     dialogs().message(MessageDialog::ShowWarning, parent, title, message);
 }
 
+void show_error_untranslated(QWidget* parent, const std::string& title, const std::string& message) {
+    backend()->message(MessageDialog::ShowError, parent, title, message);
+}
+
 bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& message) {
     return dialogs().message(MessageDialog::AskYesNo, parent, title, message);
 }

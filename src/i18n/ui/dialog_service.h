@@ -81,4 +81,9 @@ void show_error(QWidget* parent, const std::string& title, const std::string& me
 void show_warning(QWidget* parent, const std::string& title, const std::string& message);
 bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& message);
 
+// An error dialog straight to the backend, past the translation layer: for the report of a failure
+// before the main window exists, whose texts are already in the user's language and describe the
+// failure, so no friendly message may replace them.
+void show_error_untranslated(QWidget* parent, const std::string& title, const std::string& message);
+
 }  // namespace lumivane

@@ -19,6 +19,7 @@
 #include "platform/windows_api_values.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
+#include "shell/utf8_text.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "shell/ui/failure_trace.h"
@@ -72,6 +73,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
         park_window_out_of_sight(*this);
     }
     scheduler_ = new UiScheduler(this);
+    _ui_mailbox = scheduler_->mailbox();
 
     // 2. Fields from the command line.
     integrated_mode = COMMAND_LINE_OPTIONS.integrated;
@@ -104,7 +106,13 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     // 8. to 11.
     _startup_stage = STAGE_BASE_WINDOW;
     _install_tk_callback_error_handler();
-    build_boot_frame();
+    try {
+        build_boot_frame();
+    } catch (...) {
+        // Start-up ends with this failure (Part 1.1 reports it); no handler may outlive the window.
+        set_callback_exception_handler({});
+        throw;
+    }
 
     // 12. The guarded stages.
     try {
@@ -223,7 +231,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     std::string detail =
         "Startabschnitt: " + _startup_stage + "\n\n" + last_code_points(trace, FAILURE_DETAIL_CHARACTERS);
     if (log_path) {
-        detail += "\n\nFehlerprotokoll:\n" + log_path->string();
+        detail += "\n\nFehlerprotokoll:\n" + path_to_utf8(*log_path);
     }
     auto* text = new QPlainTextEdit(frame);
     text->setObjectName("startup_failure_detail");
@@ -247,8 +255,11 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     try {
         if (integrated_mode) {
             setWindowOpacity(1.0);
-            release_parked_geometry(*this);
         }
+        // The initial size and default position, in both modes: in integrated mode this releases
+        // the parked 1 x 1 geometry, in normal mode it keeps the window from shrinking to the
+        // screen's content (which would wrap the trace).
+        place_at_initial_geometry(*this);
         show();
         raise();
         activateWindow();
@@ -288,6 +299,11 @@ void ObjectRemoverApp::_open_main_window() {
 
 void ObjectRemoverApp::_close_application() {
     if (_closing) {
+        return;
+    }
+    if (_saving) {
+        // Once saving has begun it completes: _finish_save closes when the file is complete.
+        _close_after_save = true;
         return;
     }
     _closing = true;

@@ -36,6 +36,8 @@ class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public T
     std::string _compose_app_title() const override;
     std::string _canonical_text(std::string_view text) const override;
     QWidget* _build_language_flag_bar(QWidget* parent) override;
+    // Ends the process at once with status 0 (a repeated call returns). During a save it returns
+    // instead and the end follows when the file is complete (_finish_save), so nothing is lost.
     void _close_application() override;
     QMainWindow* main_window() override { return this; }
     UiScheduler& ui() override { return *scheduler_; }

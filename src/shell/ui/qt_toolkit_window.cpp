@@ -6,12 +6,13 @@
 #include <QWindow>
 
 #include "shell/ui/ui_scheduler.h"
+#include "shell/utf8_text.h"
 
 namespace lumivane {
 
 namespace {
 constexpr int PARKED_OFFSET = 32000;
-constexpr QSize INITIAL_WINDOW_SIZE(1280, 790);
+constexpr QSize INITIAL_WINDOW_SIZE(WINDOW_WIDTH, WINDOW_HEIGHT);
 }  // namespace
 
 QtToolkitWindow::QtToolkitWindow(QWidget& window, UiScheduler& scheduler)
@@ -85,7 +86,7 @@ void QtToolkitWindow::force_focus() {
 }
 
 bool QtToolkitWindow::set_default_icon(const std::filesystem::path& icon_file) {
-    QIcon icon(QString::fromStdString(icon_file.string()));
+    QIcon icon(QString::fromStdString(path_to_utf8(icon_file)));
     if (icon.isNull()) {
         return false;
     }
@@ -94,7 +95,7 @@ bool QtToolkitWindow::set_default_icon(const std::filesystem::path& icon_file) {
 }
 
 bool QtToolkitWindow::set_icon(const std::filesystem::path& icon_file) {
-    QIcon icon(QString::fromStdString(icon_file.string()));
+    QIcon icon(QString::fromStdString(path_to_utf8(icon_file)));
     if (icon.isNull() || !window_) {
         return false;
     }
@@ -133,7 +134,7 @@ void park_window_out_of_sight(QWidget& window) {
     }
 }
 
-void release_parked_geometry(QWidget& window) {
+void place_at_initial_geometry(QWidget& window) {
     const auto* screen = QApplication::primaryScreen();
     window.resize(INITIAL_WINDOW_SIZE);
     if (screen != nullptr) {

@@ -38,7 +38,8 @@ class QtToolkitWindow : public ToolkitWindow {
 // Hidden creation and the opening sequence keep the window 1 x 1 pixel far outside every screen and
 // fully transparent until it is placed; each step is best-effort.
 void park_window_out_of_sight(QWidget& window);
-// Gives the parked window back its initial size and default position.
-void release_parked_geometry(QWidget& window);
+// Gives the window its initial size (WINDOW_WIDTH x WINDOW_HEIGHT) and default position (centred
+// on the primary screen's work area); for a parked window this releases the parked geometry.
+void place_at_initial_geometry(QWidget& window);
 
 }  // namespace lumivane

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/onnx_runtime_loader.h"
+#include "errors/error_texts.h"
+#include "errors/exception_text.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
@@ -15,6 +19,7 @@
 #include "shell/ui/failure_trace.h"
 #include "shell/ui/object_remover_app.h"
 #include "shell/ui/splash.h"
+#include "shell/utf8_text.h"
 #include "shell/window_placement.h"
 
 namespace lumivane {
@@ -29,32 +34,72 @@ std::unique_ptr<ObjectRemoverApp> _create_application_root_hidden() {
 
 namespace {
 
-// A failure before the main window exists leaves nothing to show it in: the trace goes to the
-// standard error stream and, where a display is up, to a plain error dialog; start-up ends.
+// A failure before the main window exists leaves nothing to show it in: start-up ends with this
+// status after _report_failure_before_main_window.
 constexpr int STARTUP_FAILED_STATUS = 1;
+constexpr const char* FALLBACK_TITLE = "Lumivane";
 
-int report_failure_before_main_window(std::exception_ptr failure) {
-    const auto trace = format_failure_trace(failure, {"start-up"});
+// The program's name for the toolkit. Qt sees only this, never the program's own arguments, so
+// options meant for Qt (-platform, -reverse, -style...) are ignored like every unknown argument.
+char toolkit_program_name[] = "lumivane";
+
+}  // namespace
+
+std::string _failure_report_language() {
+    try {
+        if (!COMMAND_LINE_OPTIONS.language.empty()) {
+            return COMMAND_LINE_OPTIONS.language;
+        }
+        return _load_application_language();
+    } catch (...) {
+        return std::string(VREL_ERROR_TEXTS_FALLBACK_LANGUAGE);
+    }
+}
+
+int _report_failure_before_main_window(std::exception_ptr failure) {
+    std::string trace;
+    try {
+        trace = format_failure_trace(failure, {"start-up"});
+    } catch (...) {
+        trace = "Traceback (most recent call last):\nunknown exception\n";
+    }
+    const auto log_path = _write_startup_log(trace);
     write_to_standard_error(trace);
     try {
-        show_error(nullptr, "Lumivane", trace);
+        // The title in the chosen language when the catalogs know it; the message names the failure
+        // itself (its type and text) and where the whole trace went, like the failure screen does.
+        std::string title = language_setting(_failure_report_language(), "startup_failed_title");
+        if (title.empty()) {
+            title = FALLBACK_TITLE;
+        }
+        std::string message = describe_exception(failure);
+        if (log_path) {
+            message += "\n\nFehlerprotokoll:\n" + path_to_utf8(*log_path);
+        }
+        show_error_untranslated(nullptr, title, message);
     } catch (...) {
+        // The trace is on the standard error stream and in the log already.
     }
     return STARTUP_FAILED_STATUS;
 }
 
-}  // namespace
+std::vector<char*> _toolkit_arguments(char* program_name) {
+    return {program_name != nullptr ? program_name : toolkit_program_name, nullptr};
+}
 
 int run_lumivane(int argc, char** argv) {
     // 1. The command line, before anything is shown (help and usage errors end here).
     _parse_command_line(argc, argv);
 
-    QApplication application(argc, argv);
+    // The toolkit gets the program's name alone; its arguments are the program's own.
+    static std::vector<char*> toolkit_argv = _toolkit_arguments(argc > 0 ? argv[0] : nullptr);
+    static int toolkit_argc = 1;
+    QApplication application(toolkit_argc, toolkit_argv.data());
     QApplication::setApplicationName("Lumivane");
     try {
         return run_from_splash_to_event_loop();
     } catch (...) {
-        return report_failure_before_main_window(std::current_exception());
+        return _report_failure_before_main_window(std::current_exception());
     }
 }
 

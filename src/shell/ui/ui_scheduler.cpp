@@ -8,9 +8,25 @@
 
 namespace lumivane {
 
-UiScheduler::UiScheduler(QObject* parent) : QObject(parent) {}
+bool UiMailbox::post(std::function<void()> fn, std::string name) {
+    const std::lock_guard lock(mutex_);
+    if (scheduler_ == nullptr) {
+        return false;
+    }
+    scheduler_->post(std::move(fn), std::move(name));
+    return true;
+}
+
+UiScheduler::UiScheduler(QObject* parent) : QObject(parent), mailbox_(std::make_shared<UiMailbox>()) {
+    mailbox_->scheduler_ = this;
+}
 
 UiScheduler::~UiScheduler() {
+    {
+        // A worker thread posting at this moment finishes first; later posts are dropped.
+        const std::lock_guard lock(mailbox_->mutex_);
+        mailbox_->scheduler_ = nullptr;
+    }
     cancel_all();
 }
 

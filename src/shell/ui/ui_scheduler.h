@@ -4,6 +4,8 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 class QTimer;
@@ -11,6 +13,23 @@ class QTimer;
 namespace lumivane {
 
 using UiTimerId = int;
+
+class UiScheduler;
+
+// The way a worker thread reaches the UI thread. A thread keeps this (shared) mailbox instead of the
+// scheduler or the window, so it never holds an object that may go before it: once the scheduler
+// is destroyed, the mailbox stays valid and drops every post.
+class UiMailbox {
+  public:
+    // Safe from any thread: runs fn on the UI thread, in order with the scheduler's other posts.
+    // False when the post was dropped because the scheduler is gone.
+    bool post(std::function<void()> fn, std::string name = "post");
+
+  private:
+    friend class UiScheduler;
+    std::mutex mutex_;
+    UiScheduler* scheduler_ = nullptr;  // cleared by the scheduler's destructor, under the mutex
+};
 
 class UiScheduler : public QObject {
   public:
@@ -34,12 +53,16 @@ class UiScheduler : public QObject {
     // after everything posted before them; they are dropped once shut_down has run.
     void post(std::function<void()> fn, std::string name = "post");
 
+    // The mailbox for worker threads; the same one for the scheduler's whole life.
+    std::shared_ptr<UiMailbox> mailbox() const { return mailbox_; }
+
   private:
     UiTimerId arm(int delay_ms, std::function<void()> fn, std::string name);
 
     UiTimerId next_id_ = 1;
     std::map<UiTimerId, QTimer*> pending_;
     bool closed_ = false;
+    std::shared_ptr<UiMailbox> mailbox_;
 };
 
 }  // namespace lumivane

@@ -2,20 +2,25 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <algorithm>
 #include <thread>
 
 #include "errors/exception_text.h"
 #include "i18n/ui/dialog_service.h"
+#include "i18n/ui/widget_text.h"
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
+#include "shell/utf8_text.h"
 #include "shell/window_placement.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/rounded_progress_bar.h"
 
 namespace lumivane {
 
@@ -99,7 +104,7 @@ void ObjectRemoverPanel::_save_result() {
         FileDialogRequest request;
         request.title = _tr("save_result");
         request.file_types = save_file_types();
-        request.initial_file = default_name.string();
+        request.initial_file = path_to_utf8(default_name);
         request.default_extension = PNG_EXTENSION;
         while (true) {
             std::optional<std::filesystem::path> chosen;
@@ -124,44 +129,87 @@ void ObjectRemoverPanel::_save_result() {
     _write_result(result_image, target, integrated_output.has_value());
 }
 
+void ObjectRemoverPanel::_show_saving_progress(bool saving) {
+    if (progress_bar) {
+        // An empty range is the bar's busy sweep; the full range brings the shown progress back.
+        progress_bar->setRange(0, saving ? 0 : PROGRESS_BAR_MAXIMUM);
+    }
+    if (saving) {
+        if (progress_percent_label) {
+            set_widget_text(progress_percent_label, "");
+        }
+    } else {
+        _set_progress_value(_progress_value);
+    }
+}
+
 void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem::path& target,
                                        bool integrated_output) {
-    // Encoding a large photo takes seconds: the window keeps drawing and shows that it is busy.
+    // Encoding a large photo takes seconds: the window keeps drawing and shows that it is busy. The
+    // catalogs have no text of their own for saving, so the status line names the action under way
+    // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
+    // integrated mode included, stay disabled until the file is complete.
     _saving = true;
+    _close_after_save = false;
+    _status_before_save = status_label ? status_label->text().toStdString() : std::string();
     _set_editor_enabled(false);
+    if (back_button) {
+        back_button->setEnabled(false);
+    }
+    _set_status(_tr("save_result") + "…");
+    _show_saving_progress(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    join_worker_thread(_save_thread);
     try {
-        std::thread([this, image, target, integrated_output] {
+        // The thread keeps its own copy of the photo, the target and the mailbox; it runs to its end
+        // even when the window closes, and is joined by _finish_save or by the destructor.
+        _save_thread = std::thread([this, image, target, integrated_output, mailbox = _ui_mailbox] {
             std::exception_ptr failure;
             try {
-                // Atomic: a temporary file beside the target replaces it only once complete.
+                // Atomic: a temporary file beside the target replaces it only once complete, and
+                // every failure removes the temporary file.
                 save_photo(image, target);
             } catch (...) {
                 failure = std::current_exception();
             }
             try {
-                ui().post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
-                          "_finish_save");
+                if (mailbox) {
+                    mailbox->post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
+                                  "_finish_save");
+                }
             } catch (...) {
-                // The window is gone.
+                // Posting is best-effort; a window that is gone drops the post.
             }
-        }).detach();
+        });
     } catch (...) {
         _finish_save(std::current_exception(), integrated_output);
     }
 }
 
 void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {
+    // The thread has posted this as its last step.
+    join_worker_thread(_save_thread);
     _saving = false;
+    const bool close_requested = std::exchange(_close_after_save, false);
     QApplication::restoreOverrideCursor();
+    _show_saving_progress(false);
     _set_editor_enabled(true);
+    if (back_button) {
+        back_button->setEnabled(true);
+    }
     if (failure) {
+        _set_status(_status_before_save);
         show_error(main_window(), _tr("save_failed_title"),
                    _tr("save_failed_message", {{"error", exception_message(failure)}}));
+    } else {
+        _set_status(_tr("result_saved"));
+    }
+    if (close_requested) {
+        // The close that waited for the file ends the program now, as it would have.
+        _close_application();
         return;
     }
-    _set_status(_tr("result_saved"));
-    if (integrated_output) {
+    if (!failure && integrated_output) {
         // The host reads the file once the process has ended.
         ui().after_idle([this] { _close_application(); }, "_close_application");
     }

@@ -20,6 +20,7 @@
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
+#include "shell/utf8_text.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/ui/object_remover_panel.h"
 
@@ -52,8 +53,32 @@ bool is_cancellation(const std::exception_ptr& failure) {
 
 }  // namespace
 
+void join_worker_thread(std::thread& thread) {
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
+        thread.join();
+    }
+}
+
+ObjectRemoverPanel::~ObjectRemoverPanel() {
+    // A running job stops at its next check or through the terminate request; a save runs to its end.
+    _cancel_requested.store(true);
+    try {
+        if (_run_options) {
+            _run_options->SetTerminate();
+        }
+    } catch (...) {
+        // The flag alone stops the job at the next tile.
+    }
+    join_worker_thread(_denoise_thread);
+    join_worker_thread(_save_thread);
+    if (_saving) {
+        // The finish step that would have restored the cursor can no longer run.
+        QApplication::restoreOverrideCursor();
+    }
+}
+
 void ObjectRemoverPanel::_start_denoise() {
-    if (_processing || original_image.empty()) {
+    if (_processing || _saving || original_image.empty()) {
         return;
     }
     if (!denoising_runtime_available()) {
@@ -64,7 +89,7 @@ void ObjectRemoverPanel::_start_denoise() {
     if (!std::filesystem::is_regular_file(_resolve_denoise_model_path(), error)) {
         const auto shown_path = std::filesystem::path(VREL_AI_PATH).make_preferred();
         show_error(main_window(), _tr("model_missing"),
-                   _tr("model_missing_message", {{"path", shown_path.string()}}));
+                   _tr("model_missing_message", {{"path", path_to_utf8(shown_path)}}));
         return;
     }
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
@@ -94,11 +119,14 @@ void ObjectRemoverPanel::_launch_denoise_worker(const Photo& photo_copy) {
     if (!_processing) {
         return;
     }
-    // Detached: the process ends without waiting for it (_close_application ends it at once).
+    // The thread of an earlier job has posted its outcome already; it is joined before the next.
+    join_worker_thread(_denoise_thread);
+    // Owned by the panel: joined by the finish step or by the destructor. _close_application ends
+    // the process without waiting for it.
     try {
-        std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
+        _denoise_thread = std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
             _denoise_worker(photo_copy, run_options, sessions);
-        }).detach();
+        });
     } catch (...) {
         // No thread to be had: the job fails at once instead of running forever.
         _finish_denoise(Photo(), std::current_exception());
@@ -126,13 +154,18 @@ void ObjectRemoverPanel::_denoise_worker(const Photo& photo_copy,
         failure = std::current_exception();
     }
     try {
-        ui().post([this, result, failure] { _finish_denoise(result, failure); }, "_finish_denoise");
+        if (_ui_mailbox) {
+            // Dropped when the window is gone: the outcome then has no one to go to.
+            _ui_mailbox->post([this, result, failure] { _finish_denoise(result, failure); }, "_finish_denoise");
+        }
     } catch (...) {
-        // The window is gone: the outcome has no one to go to.
+        // Posting is best-effort.
     }
 }
 
 void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr failure) {
+    // The worker has posted this as its last step.
+    join_worker_thread(_denoise_thread);
     _processing = false;
     _set_editor_enabled(true);
     if (cancel_button) {
@@ -247,8 +280,11 @@ void ObjectRemoverPanel::_stop_progress(bool completed) {
 
 void ObjectRemoverPanel::_queue_processing_status(std::string key, double target, TextFields fields) {
     // Runs on the worker thread; everything that touches the window happens in the post.
+    if (!_ui_mailbox) {
+        return;
+    }
     try {
-        ui().post(
+        _ui_mailbox->post(
             [this, key = std::move(key), target, fields = std::move(fields)] {
                 if (!_processing) {
                     return;  // the job has ended; a late status must not overwrite its outcome

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,10 +42,15 @@ namespace lumivane {
 class DenoiseSessionCache;
 class PreviewCanvas;
 class SegmentedSelector;
+class UiMailbox;
 class UiScheduler;
 class WindowPlacement;
 
 using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
+
+// Joins a worker thread that has ended or is about to (it has posted its outcome, or it was told to
+// stop). Called on the UI thread.
+void join_worker_thread(std::thread& thread);
 
 // One row of a slider: its variable, the label that shows the value and the key that formats it.
 struct SliderRow {
@@ -55,6 +61,8 @@ struct SliderRow {
 
 class ObjectRemoverPanel {
 public:
+    // Cancels a running denoise job and waits for the job's and the save's threads: a save runs to
+    // its end first, so its file is complete. No thread outlives the panel.
     virtual ~ObjectRemoverPanel();
 
     // ---- application services, supplied by ObjectRemoverApp ----
@@ -86,6 +94,9 @@ public:
     bool _closing = false;
     bool _file_dialog_open = false;
     bool _saving = false;  // a result is being encoded off the UI thread
+    // A close request arrived while saving: the close follows once the file is complete.
+    bool _close_after_save = false;
+    std::string _status_before_save;  // restored when the save fails
     std::optional<std::pair<double, double>> _pan_center;
     struct PanStart {
         double pointer_x, pointer_y, center_x, center_y;
@@ -96,6 +107,13 @@ public:
     double _progress_value = 0.0;
     double _progress_target = 0.0;
     std::optional<UiTimerId> _progress_job;
+
+    // The worker threads of this panel. Each is started on the UI thread and joined there: by the
+    // finish step it posts, or by the destructor. A thread reaches the UI thread only through the
+    // shared mailbox, which outlives the scheduler and then drops its posts.
+    std::thread _denoise_thread;
+    std::thread _save_thread;
+    std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
 
     // Application fields that the workspace reads (set by the main window's constructor).
     bool integrated_mode = false;
@@ -174,10 +192,12 @@ public:
     void _set_progress_value(double value);
     void _set_progress_target(double value);
     void _advance_estimated_progress();
-    // Called on the worker thread: posts a status line and a progress target to the UI thread.
+    // Called on the worker thread: posts a status line and a progress target to the UI thread
+    // (through _ui_mailbox; dropped once the window is gone).
     void _queue_processing_status(std::string key, double target, TextFields fields);
     // Body of the job's worker thread (runs on it): denoises the copy and posts the outcome. The run
-    // options and the session cache are the job's own references, so they outlive the thread.
+    // options, the session cache and the mailbox are the job's own references; of the panel it reads
+    // only the cancel flag, and the panel joins the thread before that goes.
     void _denoise_worker(const Photo& photo_copy, std::shared_ptr<Ort::RunOptions> run_options,
                          std::shared_ptr<DenoiseSessionCache> sessions);
 
@@ -190,7 +210,11 @@ public:
     void _save_result();
     // Encodes and writes the result on a worker thread while the window shows that it is saving.
     void _write_result(const Photo& image, const std::filesystem::path& target, bool integrated_output);
-    // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated exit.
+    // The progress display while saving: the bar's busy sweep without a percent text; false
+    // brings back the progress it showed before.
+    void _show_saving_progress(bool saving);
+    // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated
+    // exit; then the close that was requested during the save, if any.
     void _finish_save(std::exception_ptr failure, bool integrated_output);
 };
 

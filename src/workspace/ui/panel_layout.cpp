@@ -48,8 +48,6 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-ObjectRemoverPanel::~ObjectRemoverPanel() = default;
-
 void ObjectRemoverPanel::_init_object_remover_state() {
     original_image = Photo();
     result_image = Photo();

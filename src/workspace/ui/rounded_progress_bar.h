@@ -1,7 +1,9 @@
 #pragma once
-// The determinate progress bar of the work area: a rounded track with a rounded fill.
+// The progress bar of the work area: a rounded track with a rounded fill. With an empty range
+// (Qt's sign for busy, setRange(0, 0)) a short rounded segment sweeps across the track instead.
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 namespace lumivane {
@@ -23,6 +25,7 @@ class RoundedProgressBar : public QProgressBar {
     int corner_radius_;
     QColor fill_;
     QColor track_;
+    QElapsedTimer busy_clock_;  // the sweep's phase while the range is empty
 };
 
 }  // namespace lumivane

@@ -1,16 +1,25 @@
 // The main window's life: a failing start-up stage, failures in callbacks, and the close sequence.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "errors/error_texts.h"
 #include "i18n/catalogs.h"
+#include "i18n/translation.h"
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/object_remover_app.h"
+#include "shell/ui/startup.h"
+#include "shell/window_placement.h"
 #include "support/app_fixture.h"
 #include "support/test_support.h"
 
@@ -85,6 +94,175 @@ TEST(StartupFailureScreen, WithoutAWritableRuntimeFolderHasNoLogLines) {
     EXPECT_EQ(detail.find("Fehlerprotokoll:"), std::string::npos);
 }
 
+TEST(StartupFailureScreen, AFailingLaterStageIsNamedAndNoLaterStageRuns) {
+    AppEnvironment environment;
+    // A catalog text with a placeholder the program does not supply fails where it is first shown:
+    // the strength slider's value label, made in stage "Bedienoberfläche".
+    LANGUAGE_CATALOGS["EN"]["percent_value"] = "{bogus}%";
+    ObjectRemoverApp app;
+
+    EXPECT_EQ(app._startup_stage, "Bedienoberfläche");
+    const auto detail = failure_detail(app);
+    EXPECT_EQ(detail.rfind("Startabschnitt: " + app._startup_stage + "\n\nTraceback (most recent call last):\n", 0),
+              0u)
+        << detail;
+    EXPECT_NE(detail.find("TextFillError"), std::string::npos) << detail;
+    const auto trace = testing::read_file(RUNTIME_BASE_DIRECTORY / "startup_error.log");
+    EXPECT_NE(trace.find("Startabschnitt " + app._startup_stage), std::string::npos) << trace;
+    EXPECT_TRUE(app.isVisible());
+    // The main window is never opened: the stage "Fensterereignisse" and what follows did not run.
+    QApplication::processEvents();
+    EXPECT_NE(app.findChild<QPushButton*>("startup_failure_close"), nullptr);
+    EXPECT_TRUE(app.original_image.empty());
+}
+
+TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) {
+    QSize normal_size;
+    {
+        AppEnvironment environment;
+        make_settings_folder_impossible(environment, "tovasett");
+        ObjectRemoverApp app;
+        normal_size = app.size();
+        ASSERT_TRUE(app.isVisible());
+    }
+    CommandLineOptions integrated;
+    integrated.integrated = true;
+    integrated.input_path = "never-opened.png";
+    AppEnvironment environment(integrated);
+    make_settings_folder_impossible(environment, "tovasett");
+    ObjectRemoverApp app;
+
+    EXPECT_TRUE(app.integrated_mode);
+    EXPECT_TRUE(app.isVisible());
+    EXPECT_EQ(app.windowOpacity(), 1.0);
+    EXPECT_EQ(app.size(), normal_size);
+    EXPECT_EQ(app.size(), QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
+    EXPECT_EQ(failure_detail(app).rfind("Startabschnitt: Anwendungsordner\n\n", 0), 0u);
+    auto* close_button = app.findChild<QPushButton*>("startup_failure_close");
+    ASSERT_NE(close_button, nullptr);
+    EXPECT_TRUE(close_button->isVisible());
+    EXPECT_EQ(app.findChild<QLabel*>("startup_failure_title")->text().toStdString(),
+              translate_text("EN", "startup_failed_title"));
+    QApplication::processEvents();
+    EXPECT_TRUE(app.original_image.empty()) << "--input is not honoured after a failing stage";
+}
+
+// The preference file is opened when the language comes from it, and not at all with --language.
+class PreferenceFileWatch {
+  public:
+    explicit PreferenceFileWatch(const fs::path& file) : descriptor_(inotify_init1(IN_NONBLOCK)) {
+        watch_ = inotify_add_watch(descriptor_, file.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~PreferenceFileWatch() { ::close(descriptor_); }
+    bool ready() const { return descriptor_ >= 0 && watch_ >= 0; }
+    bool was_opened() const {
+        alignas(inotify_event) char buffer[4096];
+        const auto length = ::read(descriptor_, buffer, sizeof buffer);
+        return length > 0;
+    }
+
+  private:
+    int descriptor_;
+    int watch_ = -1;
+};
+
+TEST(MainWindowLanguage, TheLanguageOptionDoesNotReadThePreferenceFile) {
+    {
+        // Without --language the window's language comes from the file.
+        CommandLineOptions options;
+        AppEnvironment environment(options);
+        COMMAND_LINE_OPTIONS.language.clear();
+        testing::write_file(_language_file_path(), "FR");
+        PreferenceFileWatch watch(_language_file_path());
+        ASSERT_TRUE(watch.ready());
+        ObjectRemoverApp app;
+        EXPECT_EQ(app.current_language, "FR");
+        EXPECT_TRUE(watch.was_opened());
+    }
+    CommandLineOptions options;
+    options.language = "IT";
+    AppEnvironment environment(options);
+    testing::write_file(_language_file_path(), "FR");
+    PreferenceFileWatch watch(_language_file_path());
+    ASSERT_TRUE(watch.ready());
+    ObjectRemoverApp app;
+
+    EXPECT_EQ(app.current_language, "IT");
+    EXPECT_EQ(app.app_title, compose_app_title("IT"));
+    EXPECT_FALSE(watch.was_opened()) << "the preference file was read despite --language";
+    EXPECT_EQ(testing::read_file(_language_file_path()), "FR");
+}
+
+TEST(StartupBeforeTheMainWindow, AFailureIsDescribedInTheChosenLanguageNotAsAFriendlyMessage) {
+    CommandLineOptions options;
+    options.language = "DE";
+    AppEnvironment environment(options);
+    // The likeliest such failure: startup_message with a placeholder the program does not supply.
+    LANGUAGE_CATALOGS["DE"]["startup_message"] = "{app_titel} startet";
+    std::exception_ptr failure;
+    try {
+        ObjectRemoverApp app;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "the constructor's first steps should fail";
+
+    ::testing::internal::CaptureStderr();
+    const int status = _report_failure_before_main_window(failure);
+    const std::string standard_error = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(environment.dialogs().count(DialogKind::ShowError), 1u);
+    const auto& dialog = environment.dialogs().last();
+    EXPECT_EQ(dialog.title, translate_text("DE", "startup_failed_title"));
+    EXPECT_NE(dialog.message.find("TextFillError"), std::string::npos) << dialog.message;
+    EXPECT_NE(dialog.message.find("app_titel"), std::string::npos) << dialog.message;
+    for (const auto& [code, texts] : VREL_ERROR_TEXTS) {
+        EXPECT_EQ(dialog.message.find(std::string(texts.generic.substr(0, 20))), std::string::npos) << code;
+        EXPECT_EQ(dialog.message.find(std::string(texts.memory.substr(0, 20))), std::string::npos) << code;
+    }
+    const auto log = RUNTIME_BASE_DIRECTORY / "startup_error.log";
+    EXPECT_NE(dialog.message.find("Fehlerprotokoll:\n" + log.string()), std::string::npos) << dialog.message;
+    const auto trace = testing::read_file(log);
+    EXPECT_EQ(trace.rfind("Traceback (most recent call last):\n", 0), 0u) << trace;
+    EXPECT_NE(trace.find("app_titel"), std::string::npos) << trace;
+    EXPECT_NE(standard_error.find(trace), std::string::npos) << standard_error;
+}
+
+TEST(StartupBeforeTheMainWindow, WithoutCatalogTextsTheTitleIsTheProgramName) {
+    AppEnvironment environment;
+    LANGUAGE_CATALOGS["EN"].erase("startup_failed_title");
+    ::testing::internal::CaptureStderr();
+    _report_failure_before_main_window(std::make_exception_ptr(std::runtime_error("no catalogs")));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(environment.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(environment.dialogs().last().title, "Lumivane");
+    EXPECT_EQ(environment.dialogs().last().message.rfind("std::runtime_error: no catalogs", 0), 0u)
+        << environment.dialogs().last().message;
+}
+
+TEST(ToolkitCommandLine, QtIsGivenTheProgramNameAlone) {
+    char name[] = "/opt/lumivane/lumivane";
+    const auto arguments = _toolkit_arguments(name);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0], name);
+    EXPECT_EQ(arguments[1], nullptr);
+    const auto without_name = _toolkit_arguments(nullptr);
+    ASSERT_EQ(without_name.size(), 2u);
+    EXPECT_STREQ(without_name[0], "lumivane");
+}
+
+// Qt's own options in the program's command line are unknown arguments like any other: the program
+// starts normally with them (before, -platform bogus aborted at once) and keeps running.
+TEST(ToolkitCommandLine, QtOptionsOnTheCommandLineAreIgnored) {
+    testing::TemporaryDirectory appdata;
+    const auto result = testing::run_program(
+        testing::bin_directory() / "lumivane", {"-platform", "bogus", "-reverse", "--language", "EN"},
+        {"QT_QPA_PLATFORM=offscreen", "APPDATA=" + appdata.path().string()}, 4000);
+    EXPECT_TRUE(result.timed_out) << "status " << result.exit_status << "\n" << result.standard_error;
+    EXPECT_EQ(result.standard_error.find("bogus"), std::string::npos) << result.standard_error;
+}
+
 TEST(CallbackErrorHandler, LogsTheTraceAndShowsTheProgramErrorDialog) {
     AppEnvironment environment;
     auto app = environment.open_app();
@@ -113,6 +291,36 @@ TEST(CloseSequence, ARepeatedCallReturnsAndTheFirstEndsWithStatusZero) {
 
     app->_closing = false;
     EXPECT_EXIT(app->_close_application(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CloseSequence, TheWindowsCloseRequestEndsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AppEnvironment environment;
+    auto app = environment.open_app();
+
+    // QWidget::close sends the close request through closeEvent, as the title bar's button does.
+    EXPECT_EXIT(
+        {
+            app->close();
+            std::fputs("the close request returned\n", stderr);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CloseSequence, TheCloseRequestOfTheFailureScreenEndsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AppEnvironment environment;
+    make_settings_folder_impossible(environment, "tovasett");
+    ObjectRemoverApp app;
+    ASSERT_TRUE(app.isVisible());
+
+    EXPECT_EXIT(
+        {
+            app.close();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

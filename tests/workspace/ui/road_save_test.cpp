@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "road_test_helpers.h"
 #include "shell/paths.h"
+#include "shell/utf8_text.h"
 #include "support/app_fixture.h"
 #include "workspace/save_naming.h"
+#include "workspace/ui/rounded_progress_bar.h"
 
 namespace lumivane::testing {
 namespace {
@@ -106,6 +109,10 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
 
     // The write runs on its own thread; its end is handled once the event loop runs again.
     EXPECT_TRUE(app->_saving);
+    EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
+    if (app->progress_bar) {
+        EXPECT_EQ(app->progress_bar->maximum(), 0) << "the bar sweeps while saving";
+    }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     if (app->save_button && app->open_button) {
@@ -118,6 +125,9 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
+    if (app->progress_bar) {
+        EXPECT_EQ(app->progress_bar->maximum(), PROGRESS_BAR_MAXIMUM);
+    }
     if (app->save_button) {
         EXPECT_TRUE(app->save_button->isEnabled());
     }
@@ -159,6 +169,68 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
+    // German umlauts and a Japanese name: both must reach the dialog as UTF-8 and be written there.
+    for (const std::string stem : {"M\xc3\xbcller", "\xe5\x86\x99\xe7\x9c\x9f"}) {
+        SCOPED_TRACE(stem);
+        const fs::path folder = env.scratch() / path_from_utf8("F\xc3\xb6to " + stem);
+        app->_open_image(write_photo(folder / path_from_utf8(stem + ".png"), photo));
+        ASSERT_EQ(path_to_utf8(app->source_path.filename()), stem + ".png");
+        const auto target = folder / path_from_utf8(stem + "_result.png");
+        env.dialogs().choose_next(target);
+
+        save_and_wait(*app);
+
+        const auto& dialog = env.dialogs().last();
+        ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
+        EXPECT_EQ(dialog.request.initial_file,
+                  stem + app->_filename_suffix("filename_suffix_result", "_denoised") + ".png");
+        EXPECT_EQ(decode_photo(target), photo);
+        EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
+    }
+}
+
+TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
+    const auto target = env.scratch() / "waited.png";
+    env.dialogs().choose_next(target);
+
+    app->_save_result();
+    ASSERT_TRUE(app->_saving);
+    app->close();  // the window's close request, through closeEvent
+
+    // The process goes on: the close waits for the file (in this test it is then withdrawn, since
+    // the real close would end the test program; the child test below lets it end).
+    EXPECT_TRUE(app->isVisible());
+    EXPECT_FALSE(app->_closing);
+    EXPECT_TRUE(app->_close_after_save);
+    app->_close_application();  // a second request changes nothing
+    EXPECT_TRUE(app->_close_after_save);
+    app->_close_after_save = false;
+    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    EXPECT_EQ(decode_photo(target), photo);
+}
+
+TEST_F(RoadSave, TheWindowCanGoWhileSavingAndTheFileIsStillComplete) {
+    // A window destroyed during a save (not the program's way out, which waits) joins the save's
+    // thread: nothing is left half-written and no thread outlives the window.
+    const Photo large = pattern_photo(1600, 1200);
+    app->_open_image(write_photo(env.scratch() / "large.png", large));
+    const auto target = env.scratch() / "out" / "joined.png";
+    env.dialogs().choose_next(target);
+    app->_save_result();
+    ASSERT_TRUE(app->_saving);
+
+    app.reset();
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(decode_photo(target), large);
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        beside.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(beside, std::vector<fs::path>{"joined.png"});
+}
+
 class RoadSaveIntegrated : public ::testing::Test {
   protected:
     AppEnvironment env{integrated_options()};
@@ -179,6 +251,24 @@ TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
     EXPECT_EQ(env.dialogs().last().title, app->_tr("original_protected_title"));
     EXPECT_EQ(read_file(input), before);
     EXPECT_FALSE(fs::exists(env.scratch() / "input.JPG"));
+    EXPECT_FALSE(app->_closing);
+}
+
+TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
+    auto app = env.open_app();
+    app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
+    ASSERT_NE(app->back_button, nullptr);
+    EXPECT_TRUE(app->back_button->isEnabled());
+    env.dialogs().choose_next(env.scratch() / "chosen.png");
+
+    app->_save_result();
+
+    ASSERT_TRUE(app->_saving);
+    EXPECT_FALSE(app->back_button->isEnabled());
+    app->back_button->click();  // disabled: nothing happens
+    EXPECT_FALSE(app->_close_after_save);
+    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    EXPECT_TRUE(app->back_button->isEnabled());
     EXPECT_FALSE(app->_closing);
 }
 
@@ -232,6 +322,71 @@ TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
     EXPECT_EQ(decode_photo(written), photo);
     EXPECT_TRUE(png_alpha_is_opaque(written));
 }
+
+// The child of the test below: a slow save, then the window's close request (and in integrated mode
+// the back button, which is disabled meanwhile). The close must wait for the file and then end the
+// process with status 0; returning from here means it did not.
+TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
+    const char* input = std::getenv("ROAD_INPUT");
+    const char* output = std::getenv("ROAD_OUTPUT");
+    const char* mode = std::getenv("ROAD_MODE");
+    ASSERT_TRUE(input && output && mode);
+    const bool integrated = std::string(mode) == "integrated";
+    AppEnvironment env{integrated ? integrated_options(input, output) : CommandLineOptions{}};
+    auto app = env.open_app();
+    if (integrated) {
+        ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
+    } else {
+        app->_open_image(fs::path(input));
+        env.dialogs().choose_next(fs::path(output));
+    }
+    ASSERT_FALSE(app->original_image.empty());
+
+    app->_save_result();
+    ASSERT_TRUE(app->_saving);
+    if (integrated) {
+        ASSERT_NE(app->back_button, nullptr);
+        ASSERT_FALSE(app->back_button->isEnabled());
+        app->back_button->click();
+    }
+    app->close();
+    ASSERT_TRUE(app->_saving) << "the save ended before the close request";
+    std::puts("close requested during the save");
+    std::fflush(stdout);
+    wait_for([] { return false; });
+    FAIL() << "the program did not end after the save";
+}
+
+class RoadCloseWhileSaving : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoadCloseWhileSaving, GivesACompleteFileAndNothingBesideItAndStatusZero) {
+    TemporaryDirectory folder;
+    // Large enough that encoding takes a noticeable time after the close request.
+    const auto photo = pattern_photo(3000, 2000);
+    const auto input = write_photo(folder / "in" / "input.png", photo);
+    const auto output = folder / "host" / "result.png";
+    fs::create_directories(output.parent_path());
+
+    const auto result = run_program(
+        QApplication::applicationFilePath().toStdString(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=RoadCloseWhileSavingChild.DISABLED_ClosesDuringTheSave"},
+        {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(), std::string("ROAD_MODE=") + GetParam(),
+         "QT_QPA_PLATFORM=offscreen"});
+
+    EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
+    EXPECT_NE(result.standard_output.find("close requested during the save"), std::string::npos)
+        << result.standard_output;
+    ASSERT_TRUE(fs::exists(output)) << result.standard_output;
+    EXPECT_EQ(decode_photo(output), photo);
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(output.parent_path())) {
+        beside.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(beside, std::vector<fs::path>{"result.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RoadCloseWhileSaving, ::testing::Values("standalone", "integrated"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace lumivane::testing
