@@ -66,7 +66,7 @@ TEST(ErrorTexts, EnglishTextsAreExact) {
               "time or fail because of insufficient memory.\n\nContinue anyway?");
 }
 
-// The texts of Part 5.1's tables, byte for byte: every byte outside ASCII is written as its UTF-8
+// The built-in error texts of every language, byte for byte: every byte outside ASCII is written as its UTF-8
 // escape, so the comparison does not depend on how this file or the program's source is encoded.
 struct ExpectedTexts {
     std::string_view code;

@@ -109,7 +109,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     try {
         build_boot_frame();
     } catch (...) {
-        // Start-up ends with this failure (Part 1.1 reports it); no handler may outlive the window.
+        // Start-up ends with this failure (the caller reports it); no handler may outlive the window.
         set_callback_exception_handler({});
         throw;
     }
