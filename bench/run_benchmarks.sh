@@ -20,3 +20,17 @@ echo "== imaging: libvips adapter against Pillow on a 24-megapixel photo"
 pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py")"
 # shellcheck disable=SC2086 # the figures are separate name=value words
 "$BUILD_DIR/bench/bench_imaging" $pillow_figures
+
+# The shipped denoiser through the batch tool: quality on the held-out validation photos beside
+# non-local means, the demo filter and the noisy input; then speed against non-local means on the
+# same photos, and a 24-megapixel photo (goal: under a minute).
+cmake --build "$BUILD_DIR" --target lumivane-denoise
+echo "== denoiser: quality on the validation photos"
+/usr/bin/python3 "$ROOT/bench/denoise_quality.py" --build-dir "$BUILD_DIR"
+echo "== denoiser: speed against non-local means, and a 24-megapixel photo"
+/usr/bin/python3 "$ROOT/bench/denoise_speed.py" --build-dir "$BUILD_DIR"
+
+# The network the program is made for: a Swin-Conv U-Net of the published size (random weights)
+# through the batch tool on a 4-megapixel photo. Several minutes on a 2-core machine.
+echo "== a SCUNet-sized network through lumivane-denoise"
+SKIP_BUILD=1 BUILD_DIR="$BUILD_DIR" "$ROOT/bench/scunet_like.sh"
