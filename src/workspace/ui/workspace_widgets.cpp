@@ -96,7 +96,7 @@ FittedTextLabel::FittedTextLabel(QWidget* parent) : QLabel(parent) {
 QFont FittedTextLabel::fitted_font() const {
     QFont fitted = font();
     const int room = contentsRect().width();
-    for (int size = font().pixelSize(); size > MIN_FITTED_FONT_SIZE; --size) {
+    for (int size = font().pixelSize(); size >= MIN_FITTED_FONT_SIZE; --size) {
         fitted.setPixelSize(size);
         if (QFontMetrics(fitted).horizontalAdvance(text()) <= room) {
             break;
