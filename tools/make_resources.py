@@ -17,7 +17,8 @@ SUPERSAMPLE = 4  # drawn large and reduced, for smooth edges
 GREEN = (29, 155, 103)
 VIOLET = (108, 92, 231)
 TITLE = (244, 247, 251)
-LOGO_SIZE = (195, 57)
+LOGO_SIZE = (195, 57)  # display size in logical pixels
+LOGO_SCALE = 4  # l.png holds 4 x as many pixels each way, as the flags do
 
 
 def gradient_square(size, radius):
@@ -54,30 +55,35 @@ def mark(size):
 
 
 def make_logo():
-    width, height = LOGO_SIZE
-    big = Image.new("RGBA", (width * SUPERSAMPLE, height * SUPERSAMPLE), (0, 0, 0, 0))
+    """The header logo, drawn at LOGO_SCALE times its display size of 195 x 57: the program keeps its
+    pixels and scales them to the screen's device pixel ratio, so it stays sharp at 150 % and 200 %."""
+    width, height = (side * LOGO_SCALE for side in LOGO_SIZE)
+    unit = LOGO_SCALE * SUPERSAMPLE  # pixels of the drawing per logical pixel of the logo
+    big = Image.new("RGBA", (LOGO_SIZE[0] * unit, LOGO_SIZE[1] * unit), (0, 0, 0, 0))
     mark_size = 41
-    top = (height - mark_size) // 2
-    big.alpha_composite(mark(mark_size).resize((mark_size * SUPERSAMPLE,) * 2, Image.LANCZOS),
-                        (2 * SUPERSAMPLE, top * SUPERSAMPLE))
+    top = (LOGO_SIZE[1] - mark_size) // 2
     draw = ImageDraw.Draw(big)
     text = "Lumivane"
-    left = (2 + mark_size + 10) * SUPERSAMPLE
-    room = width * SUPERSAMPLE - left - 3 * SUPERSAMPLE
+    left = (2 + mark_size + 10) * unit
+    room = LOGO_SIZE[0] * unit - left - 3 * unit
     size = 27
-    font = ImageFont.truetype(FONT_BOLD, size * SUPERSAMPLE)
+    font = ImageFont.truetype(FONT_BOLD, size * unit)
     while draw.textlength(text, font=font) > room:  # the largest size that fits beside the mark
         size -= 1
-        font = ImageFont.truetype(FONT_BOLD, size * SUPERSAMPLE)
+        font = ImageFont.truetype(FONT_BOLD, size * unit)
     box = draw.textbbox((0, 0), text, font=font)
-    text_top = (height * SUPERSAMPLE - (box[3] - box[1])) // 2 - box[1]
+    text_top = (LOGO_SIZE[1] * unit - (box[3] - box[1])) // 2 - box[1]
     draw.text((left, text_top), text, font=font, fill=TITLE + (255,))
-    logo = big.resize(LOGO_SIZE, Image.LANCZOS)
+    logo = big.resize((width, height), Image.LANCZOS)
+    # The mark is drawn at its own size (it supersamples itself) and laid over the reduced text.
+    logo.alpha_composite(mark(mark_size * LOGO_SCALE), (2 * LOGO_SCALE, top * LOGO_SCALE))
     logo.save(RESOURCES / "l.png", optimize=True)
 
 
 def make_icon():
-    sizes = [256, 48, 32, 16]
+    """The program icon with a picture for the small and the large native icon at 100 %, 125 %, 150 %
+    and 200 % (16, 20, 24, 32 and 32, 40, 48, 64 pixels), so Windows never enlarges a smaller one."""
+    sizes = [256, 128, 96, 64, 48, 40, 32, 24, 20, 16]
     images = [mark(size) for size in sizes]
     images[0].save(RESOURCES / "_VREL_icon.ico", format="ICO", sizes=[(s, s) for s in sizes],
                    append_images=images[1:])

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "shell/ui/ui_scheduler.h"
 #include "shell/utf8_text.h"
@@ -136,12 +137,16 @@ void park_window_out_of_sight(QWidget& window) {
 
 void place_at_initial_geometry(QWidget& window) {
     const auto* screen = QApplication::primaryScreen();
-    window.resize(INITIAL_WINDOW_SIZE);
-    if (screen != nullptr) {
-        const auto available = screen->availableGeometry();
-        window.move(available.center() -
-                    QPoint(INITIAL_WINDOW_SIZE.width() / 2, INITIAL_WINDOW_SIZE.height() / 2));
+    if (screen == nullptr) {
+        window.resize(INITIAL_WINDOW_SIZE);
+        return;
     }
+    // Never larger than the work area, centred in it like the restore size.
+    const auto available = screen->availableGeometry();
+    const WorkArea place =
+        restore_geometry(WorkArea{available.x(), available.y(), std::max(available.width(), 1),
+                                  std::max(available.height(), 1)});
+    window.setGeometry(place.x, place.y, place.width, place.height);
 }
 
 }  // namespace lumivane

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -34,7 +37,7 @@ constexpr const char* LOGO_FILE = "l.png";
 constexpr int ACTION_GROUP_RIGHT = 28;  // from the header's right edge to the action group's
 constexpr int ACTION_GROUP_TOP = 5;
 constexpr int PROGRESS_TEXT_WRAP = 520;
-constexpr int STATUS_COLUMN_MIN_WIDTH = 650;
+constexpr int STATUS_COLUMN_WIDTH = 650;  // where there is room
 constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 
 std::string trimmed(std::string text) {
@@ -105,10 +108,16 @@ QPixmap ObjectRemoverPanel::_load_header_logo() const {
             return {};
         }
         image = image.convertToFormat(QImage::Format_RGBA8888);
-        if (image.size() != QSize(LOGO_WIDTH, LOGO_HEIGHT)) {
-            image = image.scaled(LOGO_WIDTH, LOGO_HEIGHT, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The picture keeps its own pixels (the shipped one is drawn at 4 x for scaled screens); only
+        // a picture of another shape is brought to the logo's shape at its own scale.
+        const double scale = std::max(1.0, static_cast<double>(image.width()) / LOGO_WIDTH);
+        const QSize device(qRound(LOGO_WIDTH * scale), qRound(LOGO_HEIGHT * scale));
+        if (image.size() != device) {
+            image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        return QPixmap::fromImage(image);
+        QPixmap logo = QPixmap::fromImage(image);
+        logo.setDevicePixelRatio(scale);
+        return logo;
     } catch (...) {
         // No logo is no fault: the title takes its place.
         return {};
@@ -134,17 +143,13 @@ void ObjectRemoverPanel::_build_main_header() {
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->setColumnStretch(0, 0);
-    grid->setColumnStretch(1, 1);
 
     int title_column = 0;
     int title_left = 22;
     const QPixmap logo = _load_header_logo();
     if (!logo.isNull()) {
-        auto* label = new QLabel(header);
+        auto* label = new SharpPictureLabel(header, logo.toImage(), QSize(LOGO_WIDTH, LOGO_HEIGHT));
         label->setObjectName("logo_label");
-        label->setFixedSize(LOGO_WIDTH, LOGO_HEIGHT);
-        label->setPixmap(logo);
         label->setStyleSheet("background: transparent;");
         auto* cell = new QHBoxLayout;
         cell->setContentsMargins(22, 2, 8, 2);
@@ -155,17 +160,25 @@ void ObjectRemoverPanel::_build_main_header() {
         title_left = 0;
     }
 
-    auto* title = make_label(header, "app_name_label", ui_font(22, true), BRIGHT_TEXT);
+    // The title takes the room between the logo and the action group and never holds the window
+    // wide: where its text does not fit, it shrinks its font and at last elides.
+    auto* title = new FittedTextLabel(header);
+    title->setObjectName("app_name_label");
+    title->setFont(ui_font(22, true));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, QColor(BRIGHT_TEXT));
+    title->setPalette(palette);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     app_name_label = title;
     set_widget_text(title, _header_title_text());
     auto* title_cell = new QHBoxLayout;
     title_cell->setContentsMargins(title_left, 17, 12, 17);
     title_cell->addWidget(title);
-    grid->addLayout(title_cell, 0, title_column, Qt::AlignLeft | Qt::AlignVCenter);
-    if (title_column == 0) {
-        grid->setColumnStretch(0, 1);
-    }
+    grid->addLayout(title_cell, 0, title_column);
+    grid->setColumnStretch(title_column, 1);
+    // The column right of the title is kept free for the floating action group.
+    const int actions_column = title_column + 1;
 
     auto* actions = transparent_frame(header);
     actions->setObjectName("header_actions");
@@ -184,7 +197,12 @@ void ObjectRemoverPanel::_build_main_header() {
                      guarded("open_help_page", [this] { open_help_page(); }));
     row->addWidget(help, 0, Qt::AlignRight | Qt::AlignVCenter);
     help_button = help;
-    new TopRightAnchor(actions, ACTION_GROUP_RIGHT, ACTION_GROUP_TOP);
+    auto* anchor = new TopRightAnchor(actions, ACTION_GROUP_RIGHT, ACTION_GROUP_TOP);
+    anchor->on_room_changed([grid = QPointer<QGridLayout>(grid), actions_column](int room) {
+        if (grid) {
+            grid->setColumnMinimumWidth(actions_column, room);
+        }
+    });
 }
 
 void ObjectRemoverPanel::_build_object_canvas() {
@@ -206,7 +224,6 @@ void ObjectRemoverPanel::_build_object_canvas() {
     header_grid->setContentsMargins(28, 0, 28, 16);
     header_grid->setSpacing(0);
     header_grid->setColumnStretch(0, 1);
-    header_grid->setColumnMinimumWidth(1, STATUS_COLUMN_MIN_WIDTH);
     header_grid->setRowMinimumHeight(0, WORKSPACE_HEADER_MIN_HEIGHT);
     work_grid->addWidget(header, 0, 0);
 
@@ -215,9 +232,10 @@ void ObjectRemoverPanel::_build_object_canvas() {
     header_grid->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     workspace_title_label = title;
 
-    auto* status_area = transparent_frame(header);
+    // The status column is 650 wide where the window has room for it; on a small screen it gives way
+    // down to what the progress text and percentage need, and the progress bar shrinks with it.
+    auto* status_area = new PreferredWidthFrame(header, STATUS_COLUMN_WIDTH);
     status_area->setObjectName("status_area");
-    status_area->setMinimumWidth(STATUS_COLUMN_MIN_WIDTH);
     auto* status_grid = new QGridLayout(status_area);
     status_grid->setContentsMargins(24, 0, 12, 0);
     status_grid->setSpacing(0);

@@ -23,6 +23,8 @@ RoundedProgressBar::RoundedProgressBar(QWidget* parent, int height, int corner_r
     setValue(0);
     setTextVisible(false);
     setFixedHeight(height);
+    // The bar shrinks with its column on a small screen: no wider minimum than its rounded ends.
+    setMinimumWidth(2 * corner_radius);
 }
 
 void RoundedProgressBar::set_fraction(double fraction) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/ui/dark_theme.h"
 
@@ -71,29 +72,80 @@ bool TopRightAnchor::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void TopRightAnchor::on_room_changed(std::function<void(int)> callback) {
+    room_changed_ = std::move(callback);
+    room_ = -1;
+    place();
+}
+
 void TopRightAnchor::place() {
     floating_->adjustSize();
     floating_->move(floating_->parentWidget()->width() - right_ - floating_->width(), top_);
     floating_->raise();
+    const int room = floating_->width() + right_;
+    if (room != room_ && room_changed_) {
+        room_ = room;
+        room_changed_(room);
+    }
 }
 
 FittedTextLabel::FittedTextLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-void FittedTextLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QFont FittedTextLabel::fitted_font() const {
     QFont fitted = font();
     const int room = contentsRect().width();
-    for (int size = font().pixelSize(); size > MIN_FITTED_FONT_SIZE; --size) {
+    for (int size = font().pixelSize(); size >= MIN_FITTED_FONT_SIZE; --size) {
         fitted.setPixelSize(size);
         if (QFontMetrics(fitted).horizontalAdvance(text()) <= room) {
             break;
         }
     }
+    return fitted;
+}
+
+void FittedTextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFont fitted = fitted_font();
+    const QRect room = contentsRect();
+    const QString shown = QFontMetrics(fitted).elidedText(text(), Qt::ElideRight, room.width());
     painter.setFont(fitted);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    painter.drawText(room, static_cast<int>(alignment()), shown);
+}
+
+PreferredWidthFrame::PreferredWidthFrame(QWidget* parent, int preferred_width)
+    : QWidget(parent), preferred_width_(preferred_width) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize PreferredWidthFrame::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), preferred_width_));
+    return hint;
+}
+
+SharpPictureLabel::SharpPictureLabel(QWidget* parent, const QImage& picture, QSize display_size)
+    : QLabel(parent), picture_(picture), display_size_(display_size) {
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    pixmap.setDevicePixelRatio(static_cast<double>(picture.width()) / display_size.width());
+    setPixmap(pixmap);
+    setFixedSize(display_size);
+}
+
+void SharpPictureLabel::paintEvent(QPaintEvent*) {
+    const double ratio = devicePixelRatioF();
+    const QSize device(qRound(display_size_.width() * ratio), qRound(display_size_.height() * ratio));
+    if (scaled_.size() != device) {
+        const QImage image = picture_.size() == device
+                                 ? picture_
+                                 : picture_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = QPixmap::fromImage(image);
+    }
+    scaled_.setDevicePixelRatio(ratio);
+    QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), scaled_);
 }
 
 }  // namespace lumivane

@@ -3,9 +3,13 @@
 // work area, rows with their own margins, and the few widgets the layout needs beyond Qt's.
 // Called on the UI thread.
 
+#include <QImage>
 #include <QLabel>
 #include <QObject>
+#include <QPixmap>
+#include <QWidget>
 #include <Qt>
+#include <functional>
 
 class QFont;
 class QPushButton;
@@ -56,6 +60,10 @@ class TopRightAnchor : public QObject {
   public:
     TopRightAnchor(QWidget* floating, int right, int top);
 
+    // Called with the room the floating widget takes from its parent's right edge (its width plus
+    // the distance), at once and whenever that changes.
+    void on_room_changed(std::function<void(int)> callback);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,19 +73,53 @@ class TopRightAnchor : public QObject {
     QWidget* floating_;
     int right_;
     int top_;
+    int room_ = -1;
+    std::function<void(int)> room_changed_;
 };
 
-// A one-line text drawn centred in its font, or smaller where the row is too narrow for it, so that
-// a long app name in some language is never cut off at the sidebar's edge.
+// A one-line text drawn in its font where it fits, else in the largest smaller font that fits (down
+// to 12 pixels), else elided at that size, at the label's alignment: a long app name or header
+// title in some language is never cut off at an edge, and the label never holds the window wide.
 class FittedTextLabel : public QLabel {
   public:
     explicit FittedTextLabel(QWidget* parent);
+
+    // The font the text is drawn in at the label's current width.
+    QFont fitted_font() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     static constexpr int MIN_FITTED_FONT_SIZE = 12;
+};
+
+// A frame that asks for a preferred width where there is room and gives way down to what its
+// content needs where there is not (the status column of the work area).
+class PreferredWidthFrame : public QWidget {
+  public:
+    PreferredWidthFrame(QWidget* parent, int preferred_width);
+
+    QSize sizeHint() const override;
+
+  private:
+    int preferred_width_;
+};
+
+// A picture shown at a fixed size in logical pixels and drawn from its own pixels, smoothly scaled to
+// the screen's device pixel ratio, so that it stays sharp at 150 % and 200 % (the header logo).
+// pixmap() holds the picture as loaded, with the device pixel ratio that gives it the display size.
+class SharpPictureLabel : public QLabel {
+  public:
+    SharpPictureLabel(QWidget* parent, const QImage& picture, QSize display_size);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage picture_;
+    QSize display_size_;
+    QPixmap scaled_;  // the picture at the last device size drawn
 };
 
 }  // namespace lumivane

@@ -282,17 +282,38 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
     EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(WorkspacePanel, SidebarKeepsItsWidthAndTheStatusColumnItsMinimum) {
+TEST_F(WorkspacePanel, SidebarKeepsItsWidthAndTheStatusColumnIts650WhereThereIsRoom) {
     auto& panel = build();
     auto* sidebar = panel.main_window()->findChild<QWidget*>("sidebar_host");
     auto* status_area = panel.main_window()->findChild<QWidget*>("status_area");
-    for (const int window_width : {1900, 1280, 1100}) {
+    for (const int window_width : {1900, 1280}) {
         panel.main_window()->resize(window_width, 790);
         QApplication::processEvents();
         EXPECT_EQ(sidebar->width(), 330) << window_width;
-        EXPECT_GE(status_area->width(), 650) << window_width;
+        EXPECT_EQ(status_area->width(), 650) << window_width;
     }
     EXPECT_EQ(panel.main_window()->findChild<QWidget*>("main_header")->height(), 62);
+}
+
+// Issue 12: on a narrow window the status column gives way, down to what its texts need, and the
+// percentage stays in the window; the window is never held wider than a small screen.
+TEST_F(WorkspacePanel, OnANarrowWindowTheStatusColumnGivesWay) {
+    auto& panel = build();
+    auto* window = panel.main_window();
+    auto* sidebar = window->findChild<QWidget*>("sidebar_host");
+    auto* status_area = window->findChild<QWidget*>("status_area");
+    EXPECT_LE(window->minimumSizeHint().width(), 1024);
+    for (const int window_width : {1100, 1024, 900}) {
+        window->resize(window_width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(window->width(), window_width);
+        EXPECT_EQ(sidebar->width(), 330) << window_width;
+        EXPECT_LT(status_area->width(), 650) << window_width;
+        const QRect percent(panel.progress_percent_label->mapTo(window, QPoint(0, 0)),
+                            panel.progress_percent_label->size());
+        EXPECT_TRUE(window->rect().contains(percent)) << window_width;
+        EXPECT_GT(panel.progress_bar->width(), 0) << window_width;
+    }
 }
 
 TEST_F(WorkspacePanel, WithoutLogoTheTitleIsTheApplicationTitle) {

@@ -1,14 +1,19 @@
-// The workspace's own widgets: the segmented selector and the rounded progress bar.
+// The workspace's own widgets: the segmented selector, the rounded progress bar and the widgets
+// that let the layout give way on small screens.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "workspace/ui/rounded_progress_bar.h"
 #include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
 namespace {
@@ -72,6 +77,46 @@ TEST(RoundedProgressBar, ShowsFractionsClampedToTheWholeBar) {
         EXPECT_EQ(bar.value(), c.value) << c.fraction;
     }
     EXPECT_EQ(bar.maximum(), PROGRESS_BAR_MAXIMUM);
+}
+
+TEST(RoundedProgressBar, ShrinksDownToItsRoundedEnds) {
+    RoundedProgressBar bar(nullptr, 18, 9, QColor("#1d9b67"), QColor("#262c38"));
+    EXPECT_EQ(bar.minimumWidth(), 18);
+}
+
+TEST(FittedTextLabel, KeepsItsFontWhereTheTextFitsAndShrinksItWhereItDoesNot) {
+    FittedTextLabel label(nullptr);
+    QFont font = label.font();
+    font.setPixelSize(22);
+    label.setFont(font);
+    label.setText("Eliminación de ruido con IA");
+    const int natural = QFontMetrics(font).horizontalAdvance(label.text());
+    label.resize(natural + 10, 30);
+    EXPECT_EQ(label.fitted_font().pixelSize(), 22);
+    label.resize(natural * 2 / 3, 30);
+    EXPECT_LT(label.fitted_font().pixelSize(), 22);
+    EXPECT_GE(label.fitted_font().pixelSize(), 12);
+    EXPECT_LE(QFontMetrics(label.fitted_font()).horizontalAdvance(label.text()), label.width());
+    // Never below 12 pixels: the rest is elided when drawn.
+    label.resize(20, 30);
+    EXPECT_EQ(label.fitted_font().pixelSize(), 12);
+    // It never holds its row wide.
+    EXPECT_EQ(label.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+}
+
+TEST(PreferredWidthFrame, AsksForItsWidthButGivesWay) {
+    PreferredWidthFrame frame(nullptr, 650);
+    EXPECT_EQ(frame.sizeHint().width(), 650);
+    EXPECT_LT(frame.minimumSizeHint().width(), 650);
+}
+
+TEST(SharpPictureLabel, ShowsAPictureOfMorePixelsAtItsDisplaySize) {
+    QImage picture(780, 228, QImage::Format_RGBA8888);
+    picture.fill(Qt::white);
+    SharpPictureLabel label(nullptr, picture, QSize(195, 57));
+    EXPECT_EQ(label.size(), QSize(195, 57));
+    EXPECT_EQ(label.pixmap().size(), QSize(780, 228));
+    EXPECT_EQ(label.pixmap().deviceIndependentSize().toSize(), QSize(195, 57));
 }
 
 }  // namespace
