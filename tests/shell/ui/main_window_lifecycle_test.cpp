@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,8 +104,9 @@ TEST(StartupFailureScreen, AFailingLaterStageIsNamedAndNoLaterStageRuns) {
 
     EXPECT_EQ(app._startup_stage, "Bedienoberfläche");
     const auto detail = failure_detail(app);
-    EXPECT_EQ(detail.rfind("Startabschnitt: " + app._startup_stage + "\n\nTraceback (most recent call last):\n", 0),
-              0u)
+    EXPECT_EQ(
+        detail.rfind("Startabschnitt: " + app._startup_stage + "\n\nTraceback (most recent call last):\n", 0),
+        0u)
         << detail;
     EXPECT_NE(detail.find("TextFillError"), std::string::npos) << detail;
     const auto trace = testing::read_file(RUNTIME_BASE_DIRECTORY / "startup_error.log");
@@ -136,7 +138,9 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     EXPECT_TRUE(app.isVisible());
     EXPECT_EQ(app.windowOpacity(), 1.0);
     EXPECT_EQ(app.size(), normal_size);
-    EXPECT_EQ(app.size(), QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
+    // The initial size, or less where the work area is smaller (the offscreen screen is 800 wide).
+    EXPECT_EQ(app.size(),
+              QSize(WINDOW_WIDTH, WINDOW_HEIGHT).boundedTo(app.screen()->availableGeometry().size()));
     EXPECT_EQ(failure_detail(app).rfind("Startabschnitt: Anwendungsordner\n\n", 0), 0u);
     auto* close_button = app.findChild<QPushButton*>("startup_failure_close");
     ASSERT_NE(close_button, nullptr);
