@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/windows_api_values.h"
 
@@ -200,7 +201,10 @@ int FakeNativeWindows::system_metric(int index) {
 
 NativeHandle FakeNativeWindows::load_icon_from_file(const std::filesystem::path& path, int size) {
     record("LoadImageW", path.string() + ", " + std::to_string(size));
-    const NativeHandle icon = failing_icon_sizes.contains(size) ? 0 : next_icon_++;
+    // Like LoadImageW, nothing loads from a path that names no file.
+    std::error_code error;
+    const bool loadable = std::filesystem::is_regular_file(path, error) && !failing_icon_sizes.contains(size);
+    const NativeHandle icon = loadable ? next_icon_++ : 0;
     icon_loads.push_back(IconLoad{path, size, icon});
     return icon;
 }

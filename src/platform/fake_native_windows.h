@@ -45,7 +45,7 @@ class FakeNativeWindows final : public NativeWindows {
     std::map<NativeHandle, Window> windows;
     std::vector<Monitor> monitors;
     std::map<int, int> metrics;           // GetSystemMetrics answers; absent indices give 0
-    std::set<int> failing_icon_sizes;     // LoadImageW gives 0 for these sizes
+    std::set<int> failing_icon_sizes;     // LoadImageW gives 0 for these sizes (and for missing files)
     std::set<std::string> failing_calls;  // calls by name ("ShowWindow", ...) that throw
     std::optional<std::filesystem::path> pictures_folder;
     std::optional<std::uint16_t> ui_language;

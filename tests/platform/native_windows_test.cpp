@@ -3,6 +3,7 @@
 #include "platform/fake_native_windows.h"
 #include "platform/portable_native_windows.h"
 #include "platform/windows_api_values.h"
+#include "support/test_support.h"
 
 namespace lumivane {
 namespace {
@@ -70,6 +71,18 @@ TEST_F(FakeNativeWindowsTest, MaximizesToTheWorkAreaAndRestoresInTwoSteps) {
     fake.show_window(0x10, SW_RESTORE);
     EXPECT_FALSE(fake.windows[0x10].zoomed);
     EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{2000, 100, 2800, 700}));
+}
+
+TEST_F(FakeNativeWindowsTest, LoadsIconsOnlyFromExistingFilesInSizesThatDoNotFail) {
+    testing::TemporaryDirectory folder;
+    const std::filesystem::path icon = folder / "_VREL_icon.ico";
+    testing::write_file(icon, "icon");
+    fake.failing_icon_sizes.insert(32);
+
+    EXPECT_NE(fake.load_icon_from_file(icon, 16), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(icon, 32), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(folder / "missing.ico", 16), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(folder.path(), 16), 0u);
 }
 
 TEST_F(FakeNativeWindowsTest, RecordsCallsInOrderAndThrowsForFailingOnes) {
