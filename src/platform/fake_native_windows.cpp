@@ -124,7 +124,9 @@ void FakeNativeWindows::show_window(NativeHandle window, int command) {
         state.zoomed = true;
         state.iconic = false;
         if (const Monitor* monitor = monitor_for(window); monitor != nullptr) {
-            state.rect = monitor->work;
+            const NativeRect& work = monitor->work;
+            const std::int32_t border = state.sizing_border;
+            state.rect = {work.left - border, work.top - border, work.right + border, work.bottom + border};
         }
     } else if (command == SW_RESTORE) {
         if (state.iconic) {
@@ -139,7 +141,7 @@ void FakeNativeWindows::show_window(NativeHandle window, int command) {
 bool FakeNativeWindows::is_zoomed(NativeHandle window) {
     record("IsZoomed", hex(window));
     const auto found = windows.find(window);
-    return found != windows.end() && found->second.zoomed;
+    return found != windows.end() && found->second.zoomed && !found->second.iconic;
 }
 
 bool FakeNativeWindows::is_iconic(NativeHandle window) {
@@ -154,7 +156,7 @@ std::optional<NativeRect> FakeNativeWindows::get_window_rect(NativeHandle window
     if (found == windows.end()) {
         return std::nullopt;
     }
-    return found->second.rect;
+    return found->second.iconic ? MINIMIZED_RECT : found->second.rect;
 }
 
 NativeHandle FakeNativeWindows::monitor_from_window(NativeHandle window, int flags) {

@@ -69,6 +69,18 @@ TEST_F(RealWindowPlacementTest, RestoresAMinimizedWindowBeforeMaximizing) {
     EXPECT_TRUE(IsZoomed(main.hwnd()));
 }
 
+TEST_F(RealWindowPlacementTest, MaximizesAWindowMinimizedFromMaximized) {
+    ShowWindow(main.hwnd(), SW_SHOWMAXIMIZED);
+    ShowWindow(main.hwnd(), SW_MINIMIZE);
+    testing::pump_messages();
+    ASSERT_FALSE(IsZoomed(main.hwnd()));  // a minimized window is not zoomed, whatever it was before
+
+    placement._ensure_main_window_maximized();
+
+    EXPECT_FALSE(IsIconic(main.hwnd()));
+    EXPECT_TRUE(IsZoomed(main.hwnd()));
+}
+
 TEST_F(RealWindowPlacementTest, BringsARestoredWindowBackMaximizedAfterADialog) {
     ShowWindow(main.hwnd(), SW_SHOWNORMAL);
     placement._ensure_main_window_maximized();
