@@ -29,8 +29,8 @@ TEST_F(DirectMlFallbackTest, TheRuntimeOffersDirectMlFirstAndTheCpuLast) {
 }
 
 TEST_F(DirectMlFallbackTest, TheDirectMlAttemptFailsAndTheSessionEndsOnTheCpuSilently) {
-    const SessionCreationArguments with_directml{model_, denoise_session_settings(4),
-                                                 {std::string(DIRECTML_PROVIDER), std::string(CPU_PROVIDER)}};
+    const SessionCreationArguments with_directml{
+        model_, denoise_session_settings(4), {std::string(DIRECTML_PROVIDER), std::string(CPU_PROVIDER)}};
     EXPECT_THROW(onnx_session_runtime().create_session(with_directml), Ort::Exception);
 
     ::testing::internal::CaptureStderr();
