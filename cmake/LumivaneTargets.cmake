@@ -14,11 +14,19 @@ function(lumivane_set_warnings target)
 endfunction()
 
 # A static library made of every .cpp in one source folder (files ending in _main.cpp are programs,
-# not library code). New files are picked up without editing any CMakeLists.txt.
+# not library code), or of the files named by FILES (relative to the folder); EXCLUDE leaves files out.
+# New files are picked up without editing any CMakeLists.txt.
 function(lumivane_add_folder_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    cmake_parse_arguments(ARG "" "" "DEPS;FILES;EXCLUDE" ${ARGN})
+    if(ARG_FILES)
+        list(TRANSFORM ARG_FILES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/" OUTPUT_VARIABLE sources)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    endif()
     list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${excluded}")
+    endforeach()
     if(NOT sources)
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -18,7 +18,7 @@ DEBIAN_PACKAGES=(
     libvips-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil
     xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
-    g++-mingw-w64-x86-64
+    g++-mingw-w64-x86-64 googletest wine64
 )
 
 # ONNX Runtime headers: Debian's libonnxruntime-dev from the trixie suite (Debian 12 lacks it).
@@ -30,8 +30,13 @@ ORT_DEV_SHA256="14f7d959d5deacbcf1504830d4189f91fc67382b399ed9ae9d3aa9c4050ced08
 ORT_NPM_PACKAGE="onnxruntime-node@1.30.0"
 ORT_NPM_TARBALL="onnxruntime-node-1.30.0.tgz"
 ORT_NPM_SHA256="6e3390d6b783e7be946fad629292799da28d0b42f84856e50d2c1b0383291e75"
-ORT_LIB_MEMBER="package/bin/napi-v6/linux/x64/libonnxruntime.so.1"
-ORT_LIB_SHA256="ffb75a925ba05e47b235bb66e3e3911714a80b328a9c9425539feb204aa32a23"
+# Each runtime file the build uses, as "member of the tarball" and its SHA-256: the linux x64 library,
+# and for the Windows cross build the runtime with DirectML, which its DirectML provider loads.
+ORT_FILES=(
+    "package/bin/napi-v6/linux/x64/libonnxruntime.so.1 ffb75a925ba05e47b235bb66e3e3911714a80b328a9c9425539feb204aa32a23"
+    "package/bin/napi-v6/win32/x64/onnxruntime.dll 508c362f5673483dd3a086379c392795b2e42d10d5e6f3f90ebd7ac21c97af67"
+    "package/bin/napi-v6/win32/x64/DirectML.dll 234e8898778cdec88d3cb0539508273494082812c968699f3de665a018971625"
+)
 
 log() { printf '[bootstrap] %s\n' "$*"; }
 
@@ -105,19 +110,29 @@ EOF
     cp -r "$unpack/usr/include/onnxruntime/." "$prefix/include/"
 }
 
+has_sha256() {  # file expected
+    [[ -f "$1" ]] && [[ "$(sha256sum "$1" | cut -d' ' -f1)" == "$2" ]]
+}
+
 install_onnxruntime_library() {
-    local lib="$DEPS/onnxruntime/lib/libonnxruntime.so.1"
-    if [[ -f "$lib" ]] && [[ "$(sha256sum "$lib" | cut -d' ' -f1)" == "$ORT_LIB_SHA256" ]]; then
-        return
-    fi
-    log "fetching $ORT_NPM_PACKAGE (linux x64 runtime library only)"
+    local lib_dir="$DEPS/onnxruntime/lib" entry member sha missing=()
+    for entry in "${ORT_FILES[@]}"; do
+        read -r member sha <<< "$entry"
+        has_sha256 "$lib_dir/$(basename "$member")" "$sha" || missing+=("$member")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return
+    log "fetching $ORT_NPM_PACKAGE (runtime libraries only: ${missing[*]##*/})"
     local npm_dir="$DEPS/npm"
-    mkdir -p "$npm_dir" "$(dirname "$lib")"
+    mkdir -p "$npm_dir" "$lib_dir"
     (cd "$npm_dir" && npm pack --silent "$ORT_NPM_PACKAGE" > /dev/null)
     verify_sha256 "$npm_dir/$ORT_NPM_TARBALL" "$ORT_NPM_SHA256"
-    tar -xzf "$npm_dir/$ORT_NPM_TARBALL" -C "$npm_dir" "$ORT_LIB_MEMBER"
-    verify_sha256 "$npm_dir/$ORT_LIB_MEMBER" "$ORT_LIB_SHA256"
-    mv "$npm_dir/$ORT_LIB_MEMBER" "$lib"
+    tar -xzf "$npm_dir/$ORT_NPM_TARBALL" -C "$npm_dir" "${missing[@]}"
+    for entry in "${ORT_FILES[@]}"; do
+        read -r member sha <<< "$entry"
+        [[ -f "$npm_dir/$member" ]] || continue
+        verify_sha256 "$npm_dir/$member" "$sha"
+        mv "$npm_dir/$member" "$lib_dir/$(basename "$member")"
+    done
     rm -rf "$npm_dir/package" "$npm_dir/$ORT_NPM_TARBALL"
 }
 

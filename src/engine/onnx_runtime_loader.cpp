@@ -30,7 +30,9 @@ GetApiBaseFunction find_entry(const std::filesystem::path& library) {
     if (module == nullptr) {
         return nullptr;
     }
-    auto entry = reinterpret_cast<GetApiBaseFunction>(GetProcAddress(module, "OrtGetApiBase"));
+    // Through a function type without parameters, which every function pointer converts to cleanly.
+    auto entry = reinterpret_cast<GetApiBaseFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "OrtGetApiBase")));
     if (entry == nullptr) {
         FreeLibrary(module);
     }

@@ -8,31 +8,12 @@
 #include "shell/paths.h"
 #include "shell/utf8_text.h"
 
-#ifdef _WIN32
-#include "platform/windows/shell_support.h"
-#endif
-
 namespace lumivane {
 namespace {
 
 constexpr std::string_view LINE_FEED = "\n";
 constexpr std::string_view CR_LF = "\r\n";
 constexpr std::size_t TIME_TEXT_CAPACITY = 64;
-
-std::optional<std::filesystem::path> executable_path() {
-#ifdef _WIN32
-    return windows::executable_file_path();
-#elif defined(__linux__)
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return std::nullopt;
-    }
-    return path;
-#else
-    return std::nullopt;
-#endif
-}
 
 std::tm current_local_time() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -69,7 +50,7 @@ void append_with_crlf(std::string& out, std::string_view text) {
 
 std::string _vrel_app_name() {
     try {
-        const auto path = executable_path();
+        const auto path = executable_file();
         if (path) {
             std::string name = path_to_utf8(path->stem());
             if (!name.empty()) {

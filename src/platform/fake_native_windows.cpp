@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/windows_api_values.h"
 
@@ -123,7 +124,9 @@ void FakeNativeWindows::show_window(NativeHandle window, int command) {
         state.zoomed = true;
         state.iconic = false;
         if (const Monitor* monitor = monitor_for(window); monitor != nullptr) {
-            state.rect = monitor->work;
+            const NativeRect& work = monitor->work;
+            const std::int32_t border = state.sizing_border;
+            state.rect = {work.left - border, work.top - border, work.right + border, work.bottom + border};
         }
     } else if (command == SW_RESTORE) {
         if (state.iconic) {
@@ -138,7 +141,7 @@ void FakeNativeWindows::show_window(NativeHandle window, int command) {
 bool FakeNativeWindows::is_zoomed(NativeHandle window) {
     record("IsZoomed", hex(window));
     const auto found = windows.find(window);
-    return found != windows.end() && found->second.zoomed;
+    return found != windows.end() && found->second.zoomed && !found->second.iconic;
 }
 
 bool FakeNativeWindows::is_iconic(NativeHandle window) {
@@ -153,7 +156,7 @@ std::optional<NativeRect> FakeNativeWindows::get_window_rect(NativeHandle window
     if (found == windows.end()) {
         return std::nullopt;
     }
-    return found->second.rect;
+    return found->second.iconic ? MINIMIZED_RECT : found->second.rect;
 }
 
 NativeHandle FakeNativeWindows::monitor_from_window(NativeHandle window, int flags) {
@@ -200,7 +203,10 @@ int FakeNativeWindows::system_metric(int index) {
 
 NativeHandle FakeNativeWindows::load_icon_from_file(const std::filesystem::path& path, int size) {
     record("LoadImageW", path.string() + ", " + std::to_string(size));
-    const NativeHandle icon = failing_icon_sizes.contains(size) ? 0 : next_icon_++;
+    // Like LoadImageW, nothing loads from a path that names no file.
+    std::error_code error;
+    const bool loadable = std::filesystem::is_regular_file(path, error) && !failing_icon_sizes.contains(size);
+    const NativeHandle icon = loadable ? next_icon_++ : 0;
     icon_loads.push_back(IconLoad{path, size, icon});
     return icon;
 }

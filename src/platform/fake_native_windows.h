@@ -14,11 +14,19 @@ namespace lumivane {
 
 class FakeNativeWindows final : public NativeWindows {
   public:
+    // Where Windows parks a minimized window, with the size Wine gives it.
+    static constexpr NativeRect MINIMIZED_RECT{-32000, -32000, -31840, -31976};
+
     struct Window {
         NativeHandle root = 0;  // top-level ancestor (GA_ROOT); 0 for a top-level window
-        NativeRect rect;        // outer rectangle
+        NativeRect rect;        // outer rectangle while neither maximized nor minimized
+        // Maximized, or minimized from maximized (a restore then maximizes it again). As on Windows,
+        // IsZoomed says true only while the window is not minimized as well.
         bool zoomed = false;
-        bool iconic = false;
+        bool iconic = false;  // minimized: parked at MINIMIZED_RECT
+        // How far the sizing border of a maximized window lies beyond the work area on every side
+        // (4 under Wine, 8 on Windows 10 and 11).
+        std::int32_t sizing_border = 4;
         NativeHandle owner = 0;  // GWLP_HWNDPARENT
         NativeRect normal_rect;  // where SW_RESTORE puts a maximized window back
     };
@@ -45,7 +53,7 @@ class FakeNativeWindows final : public NativeWindows {
     std::map<NativeHandle, Window> windows;
     std::vector<Monitor> monitors;
     std::map<int, int> metrics;           // GetSystemMetrics answers; absent indices give 0
-    std::set<int> failing_icon_sizes;     // LoadImageW gives 0 for these sizes
+    std::set<int> failing_icon_sizes;     // LoadImageW gives 0 for these sizes (and for missing files)
     std::set<std::string> failing_calls;  // calls by name ("ShowWindow", ...) that throw
     std::optional<std::filesystem::path> pictures_folder;
     std::optional<std::uint16_t> ui_language;

@@ -1,12 +1,12 @@
 #include "shell/paths.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "errors/lumivane_error.h"
 #include "platform/native_windows.h"
+#include "platform/process_environment.h"
 #include "shell/settings_file.h"
 #include "shell/utf8_text.h"
 
@@ -30,14 +30,6 @@ fs::path RUNTIME_BASE_DIRECTORY;
 namespace {
 
 constexpr std::string_view PICTURES_FOLDER = "Pictures";
-
-std::optional<std::string> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
 
 bool is_directory_quietly(const fs::path& path) {
     std::error_code error;
@@ -63,16 +55,16 @@ fs::path current_directory_or_dot() {
 
 fs::path home_directory() {
 #ifdef _WIN32
-    if (auto profile = environment_value("USERPROFILE")) {
+    if (auto profile = environment_variable("USERPROFILE")) {
         return path_from_utf8(*profile);
     }
-    auto drive = environment_value("HOMEDRIVE");
-    auto home_path = environment_value("HOMEPATH");
+    auto drive = environment_variable("HOMEDRIVE");
+    auto home_path = environment_variable("HOMEPATH");
     if (drive && home_path) {
         return path_from_utf8(*drive + *home_path);
     }
 #else
-    if (auto home = environment_value("HOME")) {
+    if (auto home = environment_variable("HOME")) {
         return fs::path(*home);
     }
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
@@ -99,7 +91,7 @@ fs::path expand_user(const fs::path& path) {
 }
 
 fs::path _appdata_directory() {
-    if (auto appdata = environment_value("APPDATA")) {
+    if (auto appdata = environment_variable("APPDATA")) {
         return path_from_utf8(*appdata);
     }
     return home_directory() / "AppData" / "Roaming";
@@ -121,21 +113,30 @@ void compute_settings_and_runtime_paths() {
     RUNTIME_BASE_DIRECTORY = _runtime_base_directory();
 }
 
-fs::path _runtime_base_directory() {
-    std::error_code error;
-    // Windows names the executable itself; elsewhere the process's own link to it does.
-    std::optional<fs::path> executable;
+std::optional<fs::path> executable_file() {
     try {
-        executable = native_windows().executable_path();
+        if (auto path = native_windows().executable_path()) {
+            return path;
+        }
     } catch (const std::exception&) {
-        executable.reset();
+        // Falls through to the process's own link.
     }
-    if (!executable) {
-        executable = fs::path("/proc/self/exe");
+    // Off Windows the process's own link names the executable.
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    if (error || path.empty()) {
+        return std::nullopt;
     }
-    fs::path resolved = fs::canonical(*executable, error);
-    if (!error) {
-        return resolved.parent_path();
+    return path;
+}
+
+fs::path _runtime_base_directory() {
+    if (const auto executable = executable_file()) {
+        std::error_code error;
+        fs::path resolved = fs::canonical(*executable, error);
+        if (!error) {
+            return resolved.parent_path();
+        }
     }
     // No way to find the executable: the resources are looked for in the current directory.
     return current_directory_or_dot();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,10 @@ extern std::filesystem::path RUNTIME_BASE_DIRECTORY;  // folder of the running e
 void compute_appdata_paths();
 // Start-up step 9: the settings folder and the runtime base directory.
 void compute_settings_and_runtime_paths();
+
+// The running executable's file: the system's answer on Windows, the process's own link elsewhere;
+// nothing when neither names it.
+std::optional<std::filesystem::path> executable_file();
 
 std::filesystem::path _appdata_directory();
 std::filesystem::path _runtime_base_directory();

@@ -31,6 +31,11 @@ class PreferenceTable : public ::testing::TestWithParam<PreferenceCase> {
     ScopedEnvironment all_{"LC_ALL", "es_ES.UTF-8"};
     ScopedEnvironment ctype_{"LC_CTYPE", std::nullopt};
     ScopedEnvironment lang_{"LANG", std::nullopt};
+
+    // Where the system names its interface language, that decides instead of the locale.
+    static std::string detected() {
+        return testing::system_names_ui_language() ? _detect_windows_language() : "ES";
+    }
 };
 
 TEST_P(PreferenceTable, PreferenceFileElseDetection) {
@@ -38,7 +43,8 @@ TEST_P(PreferenceTable, PreferenceFileElseDetection) {
     if (test.content) {
         testing::write_file(_language_file_path(), *test.content);
     }
-    EXPECT_EQ(_load_application_language(), test.expected);
+    EXPECT_EQ(_load_application_language(),
+              std::string_view(test.expected) == "ES" ? detected() : test.expected);
     if (!test.content) {
         EXPECT_FALSE(fs::exists(VREL_REG_PATH));  // reading never creates the settings folder
     }
@@ -64,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceTable, ::testing::ValuesIn(PREFERENCE_
 
 TEST_F(PreferenceTable, AFolderInPlaceOfTheFileIsIgnored) {
     fs::create_directories(_language_file_path());
-    EXPECT_EQ(_load_application_language(), "ES");
+    EXPECT_EQ(_load_application_language(), detected());
 }
 
 TEST(DetectLanguage, LocaleOutsideTheFiveGivesEnglish) {

@@ -3,6 +3,7 @@
 #include "platform/fake_native_windows.h"
 #include "platform/portable_native_windows.h"
 #include "platform/windows_api_values.h"
+#include "support/test_support.h"
 
 namespace lumivane {
 namespace {
@@ -66,10 +67,37 @@ TEST_F(FakeNativeWindowsTest, MaximizesToTheWorkAreaAndRestoresInTwoSteps) {
     EXPECT_FALSE(fake.windows[0x10].iconic);
     fake.show_window(0x10, SW_MAXIMIZE);
     EXPECT_TRUE(fake.windows[0x10].zoomed);
-    EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{1920, 0, 4480, 1400}));
+    // The sizing border lies beyond the work area.
+    EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{1916, -4, 4484, 1404}));
     fake.show_window(0x10, SW_RESTORE);
     EXPECT_FALSE(fake.windows[0x10].zoomed);
     EXPECT_EQ(fake.windows[0x10].rect, (NativeRect{2000, 100, 2800, 700}));
+}
+
+TEST_F(FakeNativeWindowsTest, AMinimizedWindowIsNotZoomedAndParkedOffScreenUntilRestored) {
+    fake.add_window(0x10, {100, 100, 900, 700});
+    fake.show_window(0x10, SW_MAXIMIZE);
+    const NativeRect maximized = *fake.get_window_rect(0x10);
+    fake.windows[0x10].iconic = true;
+
+    EXPECT_FALSE(fake.is_zoomed(0x10));
+    EXPECT_TRUE(fake.is_iconic(0x10));
+    EXPECT_EQ(fake.get_window_rect(0x10), FakeNativeWindows::MINIMIZED_RECT);
+    fake.show_window(0x10, SW_RESTORE);
+    EXPECT_TRUE(fake.is_zoomed(0x10));
+    EXPECT_EQ(fake.get_window_rect(0x10), maximized);
+}
+
+TEST_F(FakeNativeWindowsTest, LoadsIconsOnlyFromExistingFilesInSizesThatDoNotFail) {
+    testing::TemporaryDirectory folder;
+    const std::filesystem::path icon = folder / "_VREL_icon.ico";
+    testing::write_file(icon, "icon");
+    fake.failing_icon_sizes.insert(32);
+
+    EXPECT_NE(fake.load_icon_from_file(icon, 16), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(icon, 32), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(folder / "missing.ico", 16), 0u);
+    EXPECT_EQ(fake.load_icon_from_file(folder.path(), 16), 0u);
 }
 
 TEST_F(FakeNativeWindowsTest, RecordsCallsInOrderAndThrowsForFailingOnes) {

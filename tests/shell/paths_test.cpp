@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/native_windows.h"
 #include "support/test_support.h"
 
 namespace lumivane {
@@ -70,7 +71,7 @@ TEST_F(PathsTest, DirectoriesHangBelowAppdata) {
     EXPECT_EQ(LOGS_DIRECTORY, root_ / "appdata" / "IN-VRELSOFT-TI" / "logs");
     EXPECT_EQ(VREL_REG_PATH, root_ / "appdata" / "tovasett");
     EXPECT_FALSE(fs::exists(VREL_REG_PATH));  // computed, never created here
-    EXPECT_EQ(RUNTIME_BASE_DIRECTORY, fs::canonical("/proc/self/exe").parent_path());
+    EXPECT_EQ(RUNTIME_BASE_DIRECTORY, fs::canonical(*executable_file()).parent_path());
     APPDATA_DIRECTORY = saved_appdata;
 }
 
@@ -82,6 +83,9 @@ TEST_F(PathsTest, ExpandUserOnlyExpandsALeadingTilde) {
 }
 
 TEST_F(PathsTest, PicturesFolderOrHome) {
+    if (native_windows().pictures_known_folder()) {
+        GTEST_SKIP() << "the system names the Pictures folder";
+    }
     EXPECT_EQ(_windows_pictures_directory(), home());
     fs::create_directories(home() / "Pictures");
     EXPECT_EQ(_windows_pictures_directory(), home() / "Pictures");
@@ -116,7 +120,7 @@ TEST_P(LastFolderTable, LoadsTheRememberedFolderOrAFallback) {
             EXPECT_TRUE(fs::equivalent(loaded, root_.path())) << loaded;
             break;
         case LastFolderCase::Expect::pictures:
-            EXPECT_EQ(loaded, home() / "Pictures");
+            EXPECT_EQ(loaded, testing::expected_pictures_folder(home()));
             break;
     }
 }
@@ -135,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastFolderTable, ::testing::ValuesIn(LAST_FOLDER
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PathsTest, LastFolderFileAbsentGivesPictures) {
-    EXPECT_EQ(_load_last_image_directory(), home());
+    const fs::path pictures = testing::expected_pictures_folder(home());
+    EXPECT_EQ(_load_last_image_directory(), fs::is_directory(pictures) ? pictures : home());
 }
 
 TEST_F(PathsTest, LastFolderWithTildeIsExpanded) {

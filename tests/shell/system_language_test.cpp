@@ -56,6 +56,9 @@ class LocaleEnvironment {
 };
 
 TEST(SystemLanguage, DetectionFollowsTheLocaleElseEnglish) {
+    if (testing::system_names_ui_language()) {
+        GTEST_SKIP() << "the system's interface language decides before the locale";
+    }
     ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     const struct {
         std::optional<std::string> locale;
@@ -87,6 +90,9 @@ TEST(StartupLanguage, EveryLanguageLoads) {
 }
 
 TEST(StartupLanguage, OptionFirstThenLocaleThenEnglish) {
+    if (testing::system_names_ui_language()) {
+        GTEST_SKIP() << "the system's interface language decides before the locale";
+    }
     const CommandLineOptions saved = COMMAND_LINE_OPTIONS;
     LocaleEnvironment spanish("es_ES.UTF-8");
     EXPECT_EQ(_startup_language(), "ES");

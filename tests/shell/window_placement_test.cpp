@@ -353,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
                       [](auto& t) { t.native.windows[MAIN].iconic = true; },
                       {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
                        "ShowWindow(0x100, 9)", "ShowWindow(0x100, 3)"}},
+        PlacementCase{"minimized from maximized: not zoomed while minimized, so restored and maximized",
+                      [](auto& t) {
+                          t.native.windows[MAIN].zoomed = true;
+                          t.native.windows[MAIN].iconic = true;
+                      },
+                      {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
+                       "ShowWindow(0x100, 9)", "ShowWindow(0x100, 3)"}},
         PlacementCase{
             "already maximized natively", [](auto& t) { t.native.windows[MAIN].zoomed = true; }, {}},
         PlacementCase{"no native handle: the work area as geometry",

@@ -54,6 +54,13 @@ struct ProcessResult {
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extra_environment = {}, int timeout_ms = -1);
 
+// True where the system names the user's interface language (Windows): it then decides the
+// detected language before the locale does.
+bool system_names_ui_language();
+// The folder the photo dialogs fall back to: the Pictures known folder where the system names an
+// existing one (Windows), else home / "Pictures".
+std::filesystem::path expected_pictures_folder(const std::filesystem::path& home);
+
 // The folder holding the built programs, resources and the ONNX Runtime library.
 std::filesystem::path bin_directory();
 std::filesystem::path test_data_directory();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/native_windows.h"
+#include "platform/windows/wide_text.h"
 #include "platform/windows_api_values.h"
 
 namespace {
@@ -83,31 +84,6 @@ NativeRect from_rect(const RECT& rect) {
                       static_cast<std::int32_t>(rect.right), static_cast<std::int32_t>(rect.bottom)};
 }
 
-std::wstring widen_utf8(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (length <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string narrow_utf8(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(length) - 1);  // without the terminating zero
-    return narrow;
-}
-
 class WindowsNativeWindows final : public NativeWindows {
   public:
     bool is_native() const override { return true; }
@@ -179,7 +155,7 @@ class WindowsNativeWindows final : public NativeWindows {
     }
 
     void set_app_user_model_id(std::string_view id) override {
-        const std::wstring wide = widen_utf8(id);
+        const std::wstring wide = windows::widen_utf8(id);
         SetCurrentProcessExplicitAppUserModelID(wide.c_str());
     }
 
@@ -225,7 +201,7 @@ class WindowsNativeWindows final : public NativeWindows {
         }
         std::vector<std::string> result;
         for (int index = 1; index < count; ++index) {
-            result.push_back(narrow_utf8(arguments[index]));
+            result.push_back(windows::narrow_utf8(arguments[index]));
         }
         LocalFree(arguments);
         return result;

@@ -295,7 +295,7 @@ TEST_F(WorkspacePanel, SidebarKeepsItsWidthAndTheStatusColumnIts650WhereThereIsR
     EXPECT_EQ(panel.main_window()->findChild<QWidget*>("main_header")->height(), 62);
 }
 
-// Issue 12: on a narrow window the status column gives way, down to what its texts need, and the
+// On a narrow window the status column gives way, down to what its texts need, and the
 // percentage stays in the window; the window is never held wider than a small screen.
 TEST_F(WorkspacePanel, OnANarrowWindowTheStatusColumnGivesWay) {
     auto& panel = build();
