@@ -1,0 +1,30 @@
+// Options and suppressions of the sanitizer builds (LUMIVANE_SANITIZE), compiled into every program
+// and test program of such a build; the sanitizers read them before main. ASAN_OPTIONS,
+// UBSAN_OPTIONS, LSAN_OPTIONS and TSAN_OPTIONS in the environment still override the options.
+//
+// A suppression names only code outside the project (libraries that are not built with the
+// sanitizer), each with the reason it is there.
+
+extern "C" {
+
+const char* __asan_default_options() {
+    return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
+}
+
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+const char* __lsan_default_suppressions() {
+    return "";
+}
+
+const char* __tsan_default_options() {
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
+
+const char* __tsan_default_suppressions() {
+    return "";
+}
+
+}  // extern "C"
