@@ -24,7 +24,13 @@ const char* __tsan_default_options() {
 }
 
 const char* __tsan_default_suppressions() {
-    return "";
+    // ONNX Runtime (loaded at run time) and libvips run their own worker threads and hand memory to
+    // the caller under locks of their own (libvips through GLib), none built with ThreadSanitizer:
+    // buffers they allocate on a worker thread and the caller then reads look like races. The
+    // project's own hand-over (UiScheduler::post) tells ThreadSanitizer about Qt's lock itself.
+    return "race:libonnxruntime.so\n"
+           "race:libvips.so\n"
+           "race:libglib-2.0.so\n";
 }
 
 }  // extern "C"

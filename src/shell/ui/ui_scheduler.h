@@ -34,6 +34,10 @@ class UiScheduler : public QObject {
     // after everything posted before them; they are dropped once shut_down has run.
     void post(std::function<void()> fn, std::string name = "post");
 
+  protected:
+    // Runs the calls posted with post().
+    bool event(QEvent* event) override;
+
   private:
     UiTimerId arm(int delay_ms, std::function<void()> fn, std::string name);
 
