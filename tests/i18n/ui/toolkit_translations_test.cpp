@@ -116,7 +116,7 @@ TEST(ToolkitTranslationsTest, OffWindowsTheSaveDialogIsQtsOwnAndSpeaksTheChosenL
 
     EXPECT_FALSE(chosen.has_value());
     EXPECT_TRUE(own_dialog);
-    EXPECT_EQ(accept_text, "&Speichern");
+    EXPECT_EQ(accept_text, "S&peichern");  // Qt's German for "&Save"
 }
 
 }  // namespace
