@@ -26,11 +26,21 @@ const char* __tsan_default_options() {
 const char* __tsan_default_suppressions() {
     // ONNX Runtime (loaded at run time) and libvips run their own worker threads and hand memory to
     // the caller under locks of their own (libvips through GLib), none built with ThreadSanitizer:
-    // buffers they allocate on a worker thread and the caller then reads look like races. The
-    // project's own hand-over (UiScheduler::post) tells ThreadSanitizer about Qt's lock itself.
-    return "race:libonnxruntime.so\n"
+    // buffers they allocate on a worker thread and the caller then reads or frees look like races.
+    // The encoders and decoders that libvips runs on its workers (libpng, zlib, libjpeg, libwebp,
+    // libspng) show up in those reports in its place. The project's own hand-over
+    // (UiScheduler::post) tells ThreadSanitizer about Qt's lock itself.
+    // Qt Gui scales and draws images on its own thread pool ("Thread (pooled)"), allocating on one
+    // thread and freeing on another under Qt's locks; both sides of those reports are in Qt Gui.
+    return "race:libQt6Gui.so\n"
+           "race:libonnxruntime.so\n"
            "race:libvips.so\n"
-           "race:libglib-2.0.so\n";
+           "race:libglib-2.0.so\n"
+           "race:libpng16.so\n"
+           "race:libz.so\n"
+           "race:libjpeg.so\n"
+           "race:libwebp.so\n"
+           "race:libspng.so\n";
 }
 
 }  // extern "C"
