@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test through CTest; then the sanitizer runs: the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and the tests of
-# the threads (the denoise job, the save, the UI scheduler; the image layer's save and blend) under
-# ThreadSanitizer (build-tsan/). Arguments go to every ctest run (e.g. -R Name).
+# the threads listed below under ThreadSanitizer (build-tsan/). Arguments go to every ctest run (e.g. -R Name).
 #
 #   LUMIVANE_SANITIZERS=0 ./test.sh     the main build and its tests only
 set -euo pipefail
