@@ -2,9 +2,12 @@
 // reducing gap of 3.0 into a 1600 x 1000 canvas), the strength blend, the 100 % view's cut-out and,
 // for information, decoding and the three result encoders.
 //
-// bench_imaging [--no-encoders] [resize_ms=N blend_ms=N]: the optional figures are Pillow's times for
-// the same work (bench/pillow_reference.py); the program then prints the ratios against the goal of at most a
-// third of Pillow's time.
+// bench_imaging [--no-encoders] [resize_ms=N blend_ms=N] [png_ms_I=N png_bytes_I=N ...] [PHOTO ...]:
+// the optional figures are Pillow's times for the same work (bench/pillow_reference.py); the program
+// then prints the ratios against the goal of at most a third of Pillow's time. Each PHOTO (a real
+// photograph) is saved as PNG from its RGBA pixels and compared with Pillow's default PNG save of the
+// same photo (figures numbered from 1 in the order of the photos): the goal is a file no larger than
+// Pillow's, written in at most half Pillow's time.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +34,8 @@ constexpr int CANVAS_WIDTH = 1600;
 constexpr int CANVAS_HEIGHT = 1000;
 constexpr int RUNS = 5;
 constexpr double GOAL_RATIO = 1.0 / 3.0;
+constexpr double PNG_TIME_GOAL_RATIO = 0.5;
+constexpr double PNG_SIZE_GOAL_RATIO = 1.0;
 
 // Smooth ramps plus noise: photo-like enough for the encoders, the same kind as Pillow's side.
 Photo test_photo(std::uint32_t seed) {
@@ -78,6 +83,55 @@ std::map<std::string, double> pillow_figures(int argc, char** argv) {
     return figures;
 }
 
+// The arguments that are neither options nor figures: the photos of the PNG comparison.
+std::vector<std::filesystem::path> png_photos(int argc, char** argv) {
+    std::vector<std::filesystem::path> photos;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--", 0) != 0 && argument.find('=') == std::string::npos) {
+            photos.emplace_back(argument);
+        }
+    }
+    return photos;
+}
+
+// Saves each photo as PNG (one run; the encoder is slow enough that one run is steady) and sets it
+// beside Pillow's default save of the same photo.
+void compare_png_with_pillow(const std::vector<std::filesystem::path>& photos,
+                             const std::map<std::string, double>& pillow) {
+    if (photos.empty()) {
+        return;
+    }
+    std::printf(
+        "\nPNG of real photos against Pillow's default save (goal: size <= %.0f %%, time <= %.0f %%)\n",
+        PNG_SIZE_GOAL_RATIO * 100, PNG_TIME_GOAL_RATIO * 100);
+    std::printf("%-34s %6s %9s %9s %8s %8s %6s %6s\n", "photo", "MP", "MB", "Pillow MB", "s", "Pillow s",
+                "size", "time");
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const Photo photo = lumivane::decode_photo(photos[i]);
+        std::vector<std::uint8_t> encoded;
+        const double ms =
+            milliseconds_of([&] { encoded = lumivane::encode_photo(photo, lumivane::SaveFormat::Png); });
+        const std::string n = std::to_string(i + 1);
+        const auto pillow_ms = pillow.find("png_ms_" + n);
+        const auto pillow_bytes = pillow.find("png_bytes_" + n);
+        const double megapixels = static_cast<double>(photo.width()) * photo.height() / 1e6;
+        const double megabytes = static_cast<double>(encoded.size()) / 1e6;
+        const std::string name = photos[i].filename().string().substr(0, 34);
+        if (pillow_ms == pillow.end() || pillow_bytes == pillow.end()) {
+            std::printf("%-34s %6.1f %9.2f %9s %8.2f\n", name.c_str(), megapixels, megabytes, "-", ms / 1000);
+            continue;
+        }
+        const double size_ratio = static_cast<double>(encoded.size()) / pillow_bytes->second;
+        const double time_ratio = ms / pillow_ms->second;
+        std::printf("%-34s %6.1f %9.2f %9.2f %8.2f %8.2f %5.3f%s %5.2f%s\n", name.c_str(), megapixels,
+                    megabytes, pillow_bytes->second / 1e6, ms / 1000, pillow_ms->second / 1000, size_ratio,
+                    size_ratio <= PNG_SIZE_GOAL_RATIO ? " " : "!", time_ratio,
+                    time_ratio <= PNG_TIME_GOAL_RATIO ? " " : "!");
+    }
+    std::printf("(! marks a ratio that misses its goal)\n");
+}
+
 void report(const char* what, double ms, const std::map<std::string, double>& pillow,
             const char* pillow_key) {
     const auto found = pillow.find(pillow_key);
@@ -117,6 +171,7 @@ int main(int argc, char** argv) {
     report("100 % view cut-out 1600 x 1000", crop_ms, pillow, "");
 
     if (std::find(argv + 1, argv + argc, std::string("--no-encoders")) != argv + argc) {
+        compare_png_with_pillow(png_photos(argc, argv), pillow);
         return 0;
     }
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumivane-bench-imaging";
@@ -143,5 +198,6 @@ int main(int argc, char** argv) {
         }
     }
     std::filesystem::remove_all(folder);
+    compare_png_with_pillow(png_photos(argc, argv), pillow);
     return 0;
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Pillow's times for the same work as bench_imaging, measured on this machine in the same run.
 
-Prints one line: resize_ms=<min> blend_ms=<min> (wall-clock milliseconds, best of the runs), which
-bench/run_benchmarks.sh hands to bench_imaging to print both side by side. Uses Debian's
-python3-pil and python3-numpy; the photo is the same kind of 24-megapixel test photo.
+Prints one line: resize_ms=<min> blend_ms=<min> (wall-clock milliseconds, best of the runs), and for
+each photo named on the command line png_ms_<i>=<ms> png_bytes_<i>=<bytes> (i from 1): Pillow's
+default PNG save of that photo's RGBA pixels, one run. bench/run_benchmarks.sh hands the line to
+bench_imaging to print both side by side. Uses Debian's python3-pil and python3-numpy; the photo of
+the first figures is the same kind of 24-megapixel test photo.
 """
+import io
 import sys
 import time
 
@@ -34,6 +37,12 @@ def best_of(function):
     return min(times)
 
 
+def best_of_one(function):
+    start = time.perf_counter()
+    function()
+    return (time.perf_counter() - start) * 1000.0
+
+
 def main():
     photo = test_photo(1)
     denoised = test_photo(2)
@@ -41,7 +50,13 @@ def main():
     size = (max(1, round(WIDTH * scale)), max(1, round(HEIGHT * scale)))
     resize_ms = best_of(lambda: photo.resize(size, Image.Resampling.LANCZOS, reducing_gap=3.0))
     blend_ms = best_of(lambda: Image.blend(photo, denoised, 0.37))
-    print(f"resize_ms={resize_ms:.1f} blend_ms={blend_ms:.1f}")
+    figures = [f"resize_ms={resize_ms:.1f}", f"blend_ms={blend_ms:.1f}"]
+    for number, path in enumerate(sys.argv[1:], start=1):
+        rgba = Image.open(path).convert("RGB").convert("RGBA")
+        encoded = io.BytesIO()
+        png_ms = best_of_one(lambda: rgba.save(encoded, "PNG"))
+        figures += [f"png_ms_{number}={png_ms:.1f}", f"png_bytes_{number}={len(encoded.getvalue())}"]
+    print(" ".join(figures))
     return 0
 
 

@@ -14,12 +14,27 @@ echo "== engine: tiling overhead, memory per megapixel, cancel latency"
 "$BUILD_DIR/bench/bench_engine_denoise"
 
 # Image layer: the fitted preview resize and the strength blend against Pillow measured in the same
-# run (goal: at most a third of Pillow's time), plus decoding and the three encoders for information.
+# run (goal: at most a third of Pillow's time), plus decoding and the three encoders for information;
+# then PNG saves of real photographs against Pillow's (goal: no larger, at most half the time). The
+# photos come from Debian's wallpaper packages (lomiri-wallpapers, plasma-workspace-wallpapers) and
+# python3-skimage; those not installed are left out.
+PNG_PHOTOS=(
+    /usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
+    /usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg
+    /usr/share/backgrounds/Dragonfly_by_Bolly.jpg
+    /usr/share/backgrounds/Bridge_by_Sander_Klootwijk.jpg
+    /usr/share/wallpapers/Altai/contents/images/5120x2880.png
+    /usr/lib/python3/dist-packages/skimage/data/coffee.png
+)
+photos=()
+for photo in "${PNG_PHOTOS[@]}"; do
+    [[ -f "$photo" ]] && photos+=("$photo")
+done
 cmake --build "$BUILD_DIR" --target bench_imaging
-echo "== imaging: libvips adapter against Pillow on a 24-megapixel photo"
-pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py")"
+echo "== imaging: libvips adapter against Pillow on a 24-megapixel photo and ${#photos[@]} real photos"
+pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py" "${photos[@]}")"
 # shellcheck disable=SC2086 # the figures are separate name=value words
-"$BUILD_DIR/bench/bench_imaging" $pillow_figures
+"$BUILD_DIR/bench/bench_imaging" $pillow_figures "${photos[@]}"
 
 # The shipped denoiser through the batch tool: quality on the held-out validation photos beside
 # non-local means, the demo filter and the noisy input; then speed against non-local means on the

@@ -3,18 +3,22 @@
 # Idempotent: with everything in place it goes straight to an incremental build.
 #
 #   scripts/bootstrap.sh            install what is missing, configure, build
-#   BUILD_DIR=build-asan scripts/bootstrap.sh   build into another folder
+#   BUILD_DIR=build-asan SANITIZE=address scripts/bootstrap.sh
+#                                   build into another folder, with sanitizers (address or thread)
+#   BUILD_TARGETS="a b" scripts/bootstrap.sh    build only these targets (and what they need)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DEPS="$ROOT/.deps"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+SANITIZE="${SANITIZE:-}"
+BUILD_TARGETS="${BUILD_TARGETS:-}"
 
 # Debian packages the build, the tests and the model generators need.
 DEBIAN_PACKAGES=(
-    build-essential cmake ninja-build pkg-config git ca-certificates
-    qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
+    build-essential cmake ninja-build pkg-config git ca-certificates ccache
+    qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
     libvips-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil
     xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
@@ -139,13 +143,17 @@ install_onnxruntime_library() {
 configure_and_build() {
     if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
         log "configuring $BUILD_DIR ($BUILD_TYPE)"
-        local launcher=()
-        # A developer's ccache, when present, shares compiled objects between build folders.
-        command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        local extra=()
+        # ccache keeps the objects of every build folder, so a second run rebuilds little.
+        command -v ccache > /dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # A sanitizer build serves the tests alone: no benchmarks.
+        [[ -n "$SANITIZE" ]] && extra+=(-DLUMIVANE_BUILD_BENCHMARKS=OFF)
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" "${launcher[@]}"
+            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" -DLUMIVANE_SANITIZE="$SANITIZE" "${extra[@]}"
     fi
-    cmake --build "$BUILD_DIR" -j"$(nproc)"
+    local targets=()
+    [[ -n "$BUILD_TARGETS" ]] && read -r -a targets <<< "$BUILD_TARGETS" && targets=(--target "${targets[@]}")
+    cmake --build "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"
 }
 
 install_debian_packages

@@ -125,7 +125,7 @@ PAGES = {
                 "Klicken Sie in der Seitenleiste auf <b>Foto öffnen</b> oder drücken Sie <b>Strg+O</b>. "
                 "Lumivane liest PNG, JPEG, WebP und BMP. Vor sehr großen Fotos (über 50 Millionen Pixel) "
                 "fragt das Programm nach, weil sie viel Arbeitsspeicher brauchen."]),
-            ("Entrauschen und abbrechen", [
+            ("Rauschen entfernen und abbrechen", [
                 "Ein Klick auf <b>Rauschen entfernen</b> startet die Bearbeitung. Der Fortschrittsbalken über der "
                 "Vorschau zeigt, wie weit sie ist; große Fotos brauchen einige Zeit.",
                 "Mit <b>Abbrechen</b> beenden Sie die Bearbeitung vorzeitig. Ihr Foto bleibt unverändert."]),
@@ -136,7 +136,7 @@ PAGES = {
                  "In der 100-%-Ansicht verschieben Sie den Ausschnitt mit gedrückter Maustaste; beim "
                  "Umschalten zwischen Original und Ergebnis bleibt derselbe Ausschnitt im Blick."]]),
             ("Stärke", [
-                "Der Regler <b>Stärke der Rauschentfernung</b> mischt das entrauschte Bild mit Ihrem Foto: 100 % ist das volle "
+                "Der Regler <b>Stärke der Rauschentfernung</b> mischt das bearbeitete Bild mit Ihrem Foto: 100 % ist das volle "
                 "Ergebnis, kleinere Werte bewahren mehr feine Struktur. Die Vorschau folgt dem Regler "
                 "nach einem kurzen Moment."]),
             ("Speichern", [
@@ -191,14 +191,14 @@ PAGES = {
     },
     "es": {
         "title": "Lumivane – Ayuda",
-        "subtitle": "Elimine el ruido de sus fotos, una a una, directamente en su ordenador.",
+        "subtitle": "Reduzca el ruido de sus fotos, una a una, directamente en su ordenador.",
         "sections": [
             ("Abrir una foto", [
                 "Haga clic en <b>Abrir foto</b> en la barra lateral o pulse <b>Ctrl+O</b>. Lumivane lee PNG, "
                 "JPEG, WebP y BMP. Antes de abrir una foto muy grande (más de 50 millones de píxeles) pide "
                 "confirmación, porque necesita mucha memoria."]),
-            ("Eliminar el ruido y cancelar", [
-                "Haga clic en <b>Eliminar ruido</b> para empezar. La barra de progreso sobre la vista previa "
+            ("Reducir el ruido y cancelar", [
+                "Haga clic en <b>Reducir ruido</b> para empezar. La barra de progreso sobre la vista previa "
                 "muestra el avance; las fotos grandes tardan un poco.",
                 "Con <b>Cancelar</b> detiene el proceso antes de tiempo. Su foto no cambia."]),
             ("Comparar", [
@@ -208,7 +208,7 @@ PAGES = {
                  "vista al 100 %, arrastre con el ratón para desplazarse; al alternar entre original y "
                  "resultado se mantiene la misma zona."]]),
             ("Intensidad", [
-                "El control <b>Intensidad de la reducción</b> mezcla la imagen procesada con su foto: 100 % es el resultado "
+                "El control <b>Intensidad de la reducción de ruido</b> mezcla la imagen procesada con su foto: 100 % es el resultado "
                 "completo y los valores menores conservan más textura fina. La vista previa se actualiza un "
                 "instante después."]),
             ("Guardar", [
@@ -265,14 +265,14 @@ PAGES = {
     },
     "it": {
         "title": "Lumivane – Guida",
-        "subtitle": "Rimuovi il rumore dalle foto, una alla volta, direttamente sul tuo computer.",
+        "subtitle": "Riduci il rumore delle foto, una alla volta, direttamente sul tuo computer.",
         "sections": [
             ("Aprire una foto", [
                 "Fai clic su <b>Apri foto</b> nella barra laterale oppure premi <b>Ctrl+O</b>. Lumivane legge "
                 "PNG, JPEG, WebP e BMP. Prima di aprire una foto molto grande (oltre 50 milioni di pixel) "
                 "chiede conferma, perché richiede molta memoria."]),
-            ("Rimuovere il rumore e annullare", [
-                "Fai clic su <b>Rimuovi rumore</b> per iniziare. La barra di avanzamento sopra l’anteprima "
+            ("Ridurre il rumore e annullare", [
+                "Fai clic su <b>Riduci il rumore</b> per iniziare. La barra di avanzamento sopra l’anteprima "
                 "mostra a che punto è l’elaborazione; le foto grandi richiedono un po’ di tempo.",
                 "Con <b>Annulla</b> interrompi l’elaborazione. La tua foto resta invariata."]),
             ("Confrontare", [
@@ -282,7 +282,7 @@ PAGES = {
                  "vista al 100 %, trascina con il mouse per spostarti; passando da originale a risultato "
                  "resta visibile la stessa zona."]]),
             ("Intensità", [
-                "Il cursore <b>Intensità della riduzione</b> miscela l’immagine elaborata con la tua foto: 100 % è il risultato "
+                "Il cursore <b>Intensità della riduzione del rumore</b> miscela l’immagine elaborata con la tua foto: 100 % è il risultato "
                 "pieno, valori più bassi conservano più dettagli fini. L’anteprima si aggiorna un istante dopo."]),
             ("Salvare", [
                 "<b>Salva risultato</b> scrive l’immagine in PNG, JPEG o WebP, secondo l’estensione scelta. "

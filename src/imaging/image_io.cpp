@@ -41,6 +41,12 @@ namespace {
 constexpr int JPEG_QUALITY = 95;
 constexpr int WEBP_QUALITY = 95;
 constexpr double OPAQUE_ALPHA = 255.0;
+// PNG: every row takes the filter that suits it best (the same rule as Pillow's default save), and
+// zlib level 5. Chosen by measurement on real photos (bench_imaging): libvips' default of no filter
+// at level 6 wrote files 40 % larger than Pillow's; level 6 with this filter matches Pillow's size
+// within 0.4 % but takes longer than Pillow, level 5 stays within 4 % in about half Pillow's time.
+constexpr VipsForeignPngFilter PNG_FILTER = VIPS_FOREIGN_PNG_FILTER_ALL;
+constexpr int PNG_COMPRESSION = 5;
 // Enough of the file's start to tell the formats apart.
 constexpr std::size_t SIGNATURE_BYTES = 64;
 
@@ -254,7 +260,10 @@ vips::VOption* webp_options() {
 }
 
 vips::VOption* png_options() {
-    return VImage::option()->set("strip", true);
+    return VImage::option()
+        ->set("filter", PNG_FILTER)
+        ->set("compression", PNG_COMPRESSION)
+        ->set("strip", true);
 }
 
 std::string lower_extension(const fs::path& path) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "i18n/catalogs.h"
 #include "support/test_support.h"
@@ -112,6 +113,80 @@ TEST_F(ShippedCatalog, NoDisplayTextIsAMessageKey) {
     for (const auto& [code, catalog] : LANGUAGE_CATALOGS.items()) {
         for (const auto& [key, text] : catalog.items()) {
             EXPECT_FALSE(keys.contains(text.get<std::string>())) << code << " " << key << ": " << text;
+        }
+    }
+}
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool mentions(const std::string& text, const std::string& term) {
+    return lower_ascii(text).find(lower_ascii(term)) != std::string::npos;
+}
+
+// One term per idea: the words of each language that name an idea the catalog already names with
+// another word (the chosen word in the comment).
+const std::map<std::string, std::vector<std::string>> RETIRED_TERMS = {
+    {"DE", {"entrausch", "KI-Laufzeit "}},                  // Rauschentfernung, KI-Laufzeitumgebung
+    {"EN", {"AI Denoise\""}},                               // AI Denoiser
+    {"ES", {"elimina", "elimine", "entorno", "ruido IA"}},  // reducción, reducir, motor, con IA
+    {"FR", {"environnement", "Débruitage IA"}},             // moteur, par IA
+    {"IT", {"rimozione", "rimuovi", "rimosso", "riquadro", "rumore IA"}},  // riduzione, tassello, con IA
+};
+
+TEST_F(ShippedCatalog, EachLanguageNamesEachIdeaWithOneTerm) {
+    for (const auto& [code, terms] : RETIRED_TERMS) {
+        for (const auto& [key, value] : LANGUAGE_CATALOGS.at(code).items()) {
+            const std::string text = value.get<std::string>() + "\"";  // so a whole text can be matched
+            for (const std::string& term : terms) {
+                EXPECT_FALSE(mentions(text, term)) << code << " " << key << ": " << text;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedCatalog, TheIntegratedModeLabelIsTheApplicationTitle) {
+    for (std::string_view code : SUPPORTED_LANGUAGES) {
+        EXPECT_EQ(translate_text(code, "ai_app_label"), translate_text(code, "app_title")) << code;
+    }
+}
+
+TEST_F(ShippedCatalog, TheRuntimeHasOneNameInTheTitleAndTheMessage) {
+    const std::map<std::string, std::string> runtime_names = {
+        {"DE", "KI-Laufzeitumgebung"}, {"EN", "AI runtime"}, {"ES", "motor de IA"},
+        {"FR", "moteur d'IA"},         {"IT", "motore IA"},
+    };
+    for (const auto& [code, name] : runtime_names) {
+        EXPECT_TRUE(mentions(translate_text(code, "ai_runtime_missing"), name)) << code;
+        EXPECT_TRUE(mentions(translate_text(code, "ai_runtime_missing_message"), name)) << code;
+    }
+}
+
+TEST_F(ShippedCatalog, TheFileDialogErrorTitleSaysFile) {
+    const std::map<std::string, std::string> file_words = {
+        {"DE", "Datei"}, {"EN", "file"}, {"ES", "archivo"}, {"FR", "fichier"}, {"IT", "file"},
+    };
+    for (const auto& [code, word] : file_words) {
+        EXPECT_TRUE(mentions(translate_text(code, "file_dialog_open_failed_title"), word)) << code;
+        EXPECT_TRUE(mentions(translate_text(code, "file_dialog_open_failed_message"), word)) << code;
+    }
+}
+
+TEST_F(ShippedCatalog, GermanSpanishAndFrenchKeepThePercentSignToItsNumber) {
+    const std::string no_break_percent = "\u00a0%";
+    for (const std::string code : {"DE", "ES", "FR"}) {
+        for (const char* key : {"percent_value", "progress_percent", "progress_zero", "view_100"}) {
+            EXPECT_NE(translate_text(code, key).find(no_break_percent), std::string::npos)
+                << code << " " << key;
+        }
+        for (const auto& [key, value] : LANGUAGE_CATALOGS.at(code).items()) {
+            EXPECT_EQ(value.get<std::string>().find(" %"), std::string::npos) << code << " " << key;
         }
     }
 }

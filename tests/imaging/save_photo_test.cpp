@@ -137,6 +137,43 @@ TEST_F(SavePhotoTest, PngKeepsEveryPixelWithOpaqueAlphaAndNoMetadata) {
     EXPECT_EQ(decode_photo(folder / "out.png"), photo);
 }
 
+// Smooth shading with a little grain, as a denoised photo has: rows that differ, but predictably.
+Photo smooth_photo(int width, int height) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    std::uint32_t grain = 12345;
+    std::size_t i = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int shades[3] = {(x * x + y * y) / 2048, 40 + (x + 2 * y) / 8, 200 - (x * y) / 2048};
+            for (const int shade : shades) {
+                grain = grain * 1103515245U + 12345U;
+                rgb[i++] =
+                    static_cast<std::uint8_t>(std::clamp(shade + static_cast<int>(grain >> 30), 0, 255));
+            }
+        }
+    }
+    return Photo(width, height, std::move(rgb));
+}
+
+TEST_F(SavePhotoTest, PngFiltersItsRowsSoAPhotoTakesFarLessThanUnfiltered) {
+    const Photo smooth = smooth_photo(512, 384);
+    const std::vector<std::uint8_t> encoded = encode_photo(smooth, SaveFormat::Png);
+
+    // libvips' own default: no filter, zlib level 6.
+    const VImage rgba =
+        VImage::new_from_memory(const_cast<std::uint8_t*>(smooth.pixels().data()), smooth.pixels().size(),
+                                smooth.width(), smooth.height(), 3, VIPS_FORMAT_UCHAR)
+            .bandjoin_const({255});
+    std::size_t unfiltered_size = 0;
+    void* unfiltered = nullptr;
+    rgba.write_to_buffer(".png", &unfiltered, &unfiltered_size, VImage::option()->set("strip", true));
+    g_free(unfiltered);
+
+    EXPECT_LT(static_cast<double>(encoded.size()), 0.8 * static_cast<double>(unfiltered_size));
+    save_photo(smooth, folder / "smooth.png");
+    EXPECT_EQ(decode_photo(folder / "smooth.png"), smooth);
+}
+
 TEST_F(SavePhotoTest, JpegIsQuality95WithFullResolutionColourAndNoMetadata) {
     save_photo(photo, folder / "out.JPG");
     const std::string file = testing::read_file(folder / "out.JPG");

@@ -12,7 +12,24 @@ namespace lumivane {
 
 namespace {
 
-// Qt's native dialogs, modal to the parent.
+// On Windows the system's file and colour dialogs speak the system's language, as everywhere on
+// that system. Elsewhere a desktop's dialog would follow the desktop's language rather than the
+// program's, so Qt's own dialogs are used, which follow the chosen language.
+#ifdef _WIN32
+constexpr bool USE_SYSTEM_FILE_DIALOGS = true;
+#else
+constexpr bool USE_SYSTEM_FILE_DIALOGS = false;
+#endif
+
+QFileDialog::Options file_dialog_options() {
+    return USE_SYSTEM_FILE_DIALOGS ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+}
+
+QColorDialog::ColorDialogOptions colour_dialog_options() {
+    return USE_SYSTEM_FILE_DIALOGS ? QColorDialog::ColorDialogOptions() : QColorDialog::DontUseNativeDialog;
+}
+
+// Qt's dialogs, modal to the parent: the system's file dialogs on Windows, Qt's own elsewhere.
 class NativeDialogBackend : public DialogBackend {
   public:
     DialogAnswer message(MessageDialog kind, QWidget* parent, const std::string& title,
@@ -46,7 +63,8 @@ class NativeDialogBackend : public DialogBackend {
     std::optional<std::filesystem::path> open_file(QWidget* parent,
                                                    const FileDialogRequest& request) override {
         const auto chosen = QFileDialog::getOpenFileName(parent, QString::fromStdString(request.title),
-                                                         start_directory(request), filters(request));
+                                                         start_directory(request), filters(request), nullptr,
+                                                         file_dialog_options());
         return as_path(chosen);
     }
 
@@ -54,7 +72,8 @@ class NativeDialogBackend : public DialogBackend {
                                                   const FileDialogRequest& request) override {
         std::vector<std::filesystem::path> paths;
         for (const auto& chosen : QFileDialog::getOpenFileNames(parent, QString::fromStdString(request.title),
-                                                                start_directory(request), filters(request))) {
+                                                                start_directory(request), filters(request),
+                                                                nullptr, file_dialog_options())) {
             paths.push_back(path_from_utf8(chosen.toStdString()));
         }
         return paths;
@@ -70,6 +89,7 @@ class NativeDialogBackend : public DialogBackend {
         QFileDialog dialog(parent, QString::fromStdString(request.title), start, filters(request));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOptions(file_dialog_options());
         auto suffix = QString::fromStdString(request.default_extension);
         if (suffix.startsWith('.')) {
             suffix.remove(0, 1);
@@ -86,11 +106,13 @@ class NativeDialogBackend : public DialogBackend {
     std::optional<std::filesystem::path> choose_folder(QWidget* parent,
                                                        const FileDialogRequest& request) override {
         return as_path(QFileDialog::getExistingDirectory(parent, QString::fromStdString(request.title),
-                                                         start_directory(request)));
+                                                         start_directory(request),
+                                                         QFileDialog::ShowDirsOnly | file_dialog_options()));
     }
 
     std::optional<QColor> choose_colour(QWidget* parent, const std::string& title, QColor initial) override {
-        const auto colour = QColorDialog::getColor(initial, parent, QString::fromStdString(title));
+        const auto colour =
+            QColorDialog::getColor(initial, parent, QString::fromStdString(title), colour_dialog_options());
         if (!colour.isValid()) {
             return std::nullopt;
         }

@@ -2,7 +2,7 @@
 // The one way the program opens dialogs. Every call goes through the translation layer, which
 // turns message keys into display texts of the owner's language and replaces the message of an
 // error dialog by a friendly one where that applies; the layer then hands the call to a backend:
-// Qt's native dialogs in the program, a scripted fake in the tests.
+// Qt's dialogs in the program (the system's file dialogs on Windows), a scripted fake in the tests.
 
 #include <QColor>
 #include <filesystem>

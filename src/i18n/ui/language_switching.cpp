@@ -10,6 +10,7 @@
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/language_button_group.h"
 #include "i18n/ui/language_flag_bar.h"
+#include "i18n/ui/toolkit_translations.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
 #include "shell/settings_file.h"
@@ -116,6 +117,7 @@ void ObjectRemoverApp::_select_language(const std::string& code) {
         return;
     }
     current_language = upper;
+    apply_toolkit_language(current_language);
     reload_language_catalogs();
     _apply_language_to_all_windows();
 }

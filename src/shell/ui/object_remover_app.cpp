@@ -15,6 +15,7 @@
 #include "errors/last_error_file.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
+#include "i18n/ui/toolkit_translations.h"
 #include "i18n/ui/widget_text.h"
 #include "platform/windows_api_values.h"
 #include "shell/command_line.h"
@@ -97,6 +98,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     // 5. and 6. Language and title.
     current_language =
         !COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language : _load_application_language();
+    apply_toolkit_language(current_language);
     app_title = _compose_app_title();
     setWindowTitle(QString::fromStdString(app_title));
 

@@ -1,10 +1,14 @@
 #include "shell/ui/ui_scheduler.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include "shell/ui/callback_guard.h"
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace lumivane {
 
@@ -16,6 +20,44 @@ bool UiMailbox::post(std::function<void()> fn, std::string name) {
     scheduler_->post(std::move(fn), std::move(name));
     return true;
 }
+
+namespace {
+
+// A call posted from any thread: an event to the scheduler, which runs it on the UI thread.
+class PostedCall : public QEvent {
+  public:
+    PostedCall(std::function<void()> fn, std::string name)
+        : QEvent(type()), fn(std::move(fn)), name(std::move(name)) {}
+
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+    std::function<void()> fn;
+    std::string name;
+};
+
+// Qt hands the event over under its own lock, which ThreadSanitizer cannot see (Qt is not built
+// with it); these two calls tell it that everything the posting thread wrote before the post
+// happens before the call runs. Nothing in other builds.
+void hand_over(const QEvent* call) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<QEvent*>(call));
+#else
+    (void)call;
+#endif
+}
+
+void take_over(const QEvent* call) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<QEvent*>(call));
+#else
+    (void)call;
+#endif
+}
+
+}  // namespace
 
 UiScheduler::UiScheduler(QObject* parent) : QObject(parent), mailbox_(std::make_shared<UiMailbox>()) {
     mailbox_->scheduler_ = this;
@@ -77,16 +119,23 @@ void UiScheduler::cancel_all() {
 }
 
 void UiScheduler::post(std::function<void()> fn, std::string name) {
-    // Queued invocations on one receiver are delivered in the order they were made.
-    QPointer<UiScheduler> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, fn = std::move(fn), name = std::move(name)] {
-            if (self && !self->closed_) {
-                run_guarded(name, fn);
-            }
-        },
-        Qt::QueuedConnection);
+    // Events posted to one receiver are delivered in the order they were posted; Qt drops those
+    // still pending when the receiver is destroyed.
+    auto* call = new PostedCall(std::move(fn), std::move(name));
+    hand_over(call);
+    QCoreApplication::postEvent(this, call);
+}
+
+bool UiScheduler::event(QEvent* event) {
+    take_over(event);  // before the event is read at all; a no-op for events nobody handed over
+    if (event->type() != PostedCall::type()) {
+        return QObject::event(event);
+    }
+    const auto* call = static_cast<PostedCall*>(event);
+    if (!closed_) {
+        run_guarded(call->name, call->fn);
+    }
+    return true;
 }
 
 }  // namespace lumivane

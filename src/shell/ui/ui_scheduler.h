@@ -56,6 +56,10 @@ class UiScheduler : public QObject {
     // The mailbox for worker threads; the same one for the scheduler's whole life.
     std::shared_ptr<UiMailbox> mailbox() const { return mailbox_; }
 
+  protected:
+    // Runs the calls posted with post().
+    bool event(QEvent* event) override;
+
   private:
     UiTimerId arm(int delay_ms, std::function<void()> fn, std::string name);
 
