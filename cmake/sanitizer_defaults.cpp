@@ -8,7 +8,10 @@
 extern "C" {
 
 const char* __asan_default_options() {
-    return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1";
+    // allocator_may_return_null: an impossible allocation throws std::bad_alloc, as it does without
+    // the sanitizer, so the tests of the out-of-memory paths see what users would.
+    return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:"
+           "allocator_may_return_null=1";
 }
 
 const char* __ubsan_default_options() {
@@ -16,7 +19,9 @@ const char* __ubsan_default_options() {
 }
 
 const char* __lsan_default_suppressions() {
-    return "";
+    // ONNX Runtime (loaded at run time, never unloaded) keeps one small allocation to the end of the
+    // process.
+    return "leak:libonnxruntime.so\n";
 }
 
 const char* __tsan_default_options() {

@@ -178,11 +178,12 @@ Photo decode_to_photo(VImage image) {
 }
 
 std::vector<std::uint8_t> take_blob(VipsBlob* blob) {
+    // Released even when the copy below cannot get its memory.
+    const auto release = [](VipsBlob* owned) { vips_area_unref(reinterpret_cast<VipsArea*>(owned)); };
+    const std::unique_ptr<VipsBlob, decltype(release)> owned(blob, release);
     std::size_t size = 0;
     const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &size));
-    std::vector<std::uint8_t> bytes(data, data + size);
-    vips_area_unref(reinterpret_cast<VipsArea*>(blob));
-    return bytes;
+    return std::vector<std::uint8_t>(data, data + size);
 }
 
 std::uint32_t read_le32(const std::uint8_t* bytes) {

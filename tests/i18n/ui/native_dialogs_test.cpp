@@ -28,6 +28,7 @@ void answer_file_dialog_with(const QString& name) {
         }
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept();  // public on QDialog, runs QFileDialog::accept
+        *answer = nullptr;  // the stored function holds itself; a copy is running, so this is safe
     };
     QTimer::singleShot(0, *answer);
 }

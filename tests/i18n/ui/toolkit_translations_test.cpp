@@ -81,6 +81,7 @@ void inspect_and_cancel_file_dialog(std::function<void(QFileDialog&)> inspect) {
         }
         inspect(*dialog);
         dialog->reject();
+        *poll = nullptr;  // the stored function holds itself; a copy is running, so this is safe
     };
     QTimer::singleShot(0, *poll);
 }
