@@ -37,11 +37,11 @@ const char* __tsan_default_suppressions() {
     // (UiScheduler::post) tells ThreadSanitizer about Qt's lock itself.
     // Qt Gui scales and draws images on its own thread pool ("Thread (pooled)"), allocating on one
     // thread and freeing on another under Qt's locks; both sides of those reports are in Qt Gui.
-    // Qt Core's pooled threads (the pool that Qt Gui scales images on) wait on a condition variable
-    // that the main thread destroys at exit, synchronised by Qt's own thread joins, which the
-    // uninstrumented library does not show to ThreadSanitizer.
+    // Qt Core runs that pool: its pooled threads share Qt's own strings and condition variables,
+    // synchronised by Qt's thread joins and atomics, which the uninstrumented library does not show
+    // to ThreadSanitizer (both sides of those reports are in Qt Core).
     return "race:libQt6Gui.so\n"
-           "race:QWaitCondition\n"
+           "race:libQt6Core.so\n"
            "race:libonnxruntime.so\n"
            "race:libvips.so\n"
            "race:libglib-2.0.so\n"
