@@ -18,6 +18,11 @@ const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
 }
 
+// Quiet about the suppressions it used: the tests read the programs' standard error.
+const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 const char* __lsan_default_suppressions() {
     // ONNX Runtime (loaded at run time, never unloaded) keeps one small allocation to the end of the
     // process.

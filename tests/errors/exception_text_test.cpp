@@ -8,6 +8,7 @@
 
 #include "errors/lumivane_error.h"
 #include "errors/memory_pattern.h"
+#include "support/test_support.h"
 
 namespace lumivane {
 
@@ -45,16 +46,12 @@ TEST(ExceptionText, ForeignExceptionsAndNoExceptionStillGiveAText) {
 }
 
 TEST(ExceptionText, RealAllocationFailureReachesTheMemoryPattern) {
-    volatile std::size_t impossible_size = std::numeric_limits<std::size_t>::max() / 4;
-    char* volatile block = nullptr;
     std::string text;
     try {
-        block = new char[impossible_size];
-        delete[] block;
+        testing::fail_an_impossible_allocation();
     } catch (...) {
         text = describe_exception(std::current_exception());
     }
-    ASSERT_EQ(block, nullptr) << "the allocation unexpectedly succeeded";
     EXPECT_NE(text.find("bad_alloc"), std::string::npos) << text;
     EXPECT_TRUE(_vrel_reports_memory_shortage(text)) << text;
 }

@@ -154,11 +154,9 @@ TEST_F(FriendlyMessage, NoCatalogsStillKnowsTheKeys) {
 }
 
 TEST_F(FriendlyMessage, RealAllocationFailureEndsInTheMemoryText) {
-    volatile std::size_t impossible_size = std::numeric_limits<std::size_t>::max() / 4;
     std::string failure;
     try {
-        char* volatile block = new char[impossible_size];
-        delete[] block;
+        testing::fail_an_impossible_allocation();
     } catch (...) {
         failure = describe_exception(std::current_exception());
     }

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -43,6 +46,15 @@ void write_file(const fs::path& path, const std::string& bytes) {
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+void fail_an_impossible_allocation() {
+    volatile std::size_t impossible_size = std::numeric_limits<std::size_t>::max() / 4;
+    const std::unique_ptr<char[]> block(new (std::nothrow) char[impossible_size]);
+    if (block) {
+        throw std::logic_error("an impossible allocation succeeded");
+    }
+    throw std::bad_alloc();
 }
 
 std::string read_file(const fs::path& path) {

@@ -41,6 +41,11 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 // Reads a whole file as bytes.
 std::string read_file(const std::filesystem::path& path);
 
+// Asks the allocator for far more than any machine has and throws the std::bad_alloc that operator
+// new throws. (Through the non-throwing form, because AddressSanitizer's throwing operator new
+// reports such a request and ends the program instead of throwing.)
+[[noreturn]] void fail_an_impossible_allocation();
+
 // Result of running a program to its end.
 struct ProcessResult {
     int exit_status = -1;

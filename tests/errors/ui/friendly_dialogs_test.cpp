@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cstddef>
 #include <limits>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -104,19 +106,12 @@ TEST_F(FriendlyDialogsTest, AFailingQuestionOpensThePhotoWithoutAsking) {
     EXPECT_TRUE(_vrel_confirm_large_image(&app, 20000, 20000));
 }
 
-// Asks the allocator for far more than any machine has: a real std::bad_alloc.
-void allocate_beyond_memory() {
-    std::vector<char> buffer;
-    buffer.reserve(std::size_t{1} << 62);
-    buffer.push_back('x');
-}
-
 TEST(AllocationFailureTest, AFailedAllocationInAUiCallbackEndsInTheMemoryText) {
     AppEnvironment env;
     auto app = env.open_app();
     QPushButton button(app.get());
     QObject::connect(&button, &QPushButton::clicked, &button,
-                     guarded("allocate", [] { allocate_beyond_memory(); }));
+                     guarded("allocate", [] { testing::fail_an_impossible_allocation(); }));
 
     button.click();
 
@@ -143,7 +138,7 @@ TEST(AllocationFailureTest, AFailedAllocationOnTheWorkerThreadEndsInTheMemoryTex
     std::exception_ptr failure;
     std::thread worker([&failure] {
         try {
-            allocate_beyond_memory();
+            testing::fail_an_impossible_allocation();
         } catch (...) {
             failure = std::current_exception();
         }
