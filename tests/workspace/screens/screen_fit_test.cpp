@@ -315,7 +315,7 @@ TEST(ProgramIcon, HoldsAPictureForEveryCommonScale) {
 }
 
 // One window per language and mode, opened once: opening it is the slow part.
-TEST_P(ScreenFit, EveryControlInViewAndPart31SizesWhereThereIsRoom) {
+TEST_P(ScreenFit, EveryControlInViewAndTheLayoutsOwnSizesWhereThereIsRoom) {
     {
         SCOPED_TRACE("the window stays inside the work area");
         window_stays_inside_the_work_area();
