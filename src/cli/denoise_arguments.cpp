@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace lumivane {
 namespace {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 
+#include "base/utf8_text.h"
 #include "cli/terminal_progress.h"
 #include "engine/denoise_session_cache.h"
 #include "engine/onnx_session_runtime.h"
@@ -13,14 +14,10 @@
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 namespace {
 
-constexpr double FULL_STRENGTH = 0.999;
-constexpr double NO_STRENGTH = 0.001;
-constexpr double PERCENT = 100.0;
 constexpr std::string_view TOOL_NAME = "lumivane-denoise";
 
 class Cancelled {};
@@ -65,17 +62,6 @@ void report_failure(std::ostream& error, const std::filesystem::path& input, std
 }
 
 }  // namespace
-
-Photo apply_tool_strength(const Photo& photo, const Photo& denoised, double strength) {
-    const double amount = std::clamp(strength / PERCENT, 0.0, 1.0);
-    if (amount >= FULL_STRENGTH) {
-        return denoised;
-    }
-    if (amount <= NO_STRENGTH) {
-        return photo;
-    }
-    return blend_photos(photo, denoised, amount);
-}
 
 int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem::path& model_path,
                        const std::atomic<bool>& cancel_requested, Ort::RunOptions& run_options,
@@ -138,7 +124,7 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                 report_failure(streams.error, input,
                                "warning: the model gave not-a-number values; those pixels became black");
             }
-            const Photo result = apply_tool_strength(photo, denoised, options.strength);
+            const Photo result = apply_strength(photo, denoised, options.strength);
             if (cancel_requested) {
                 throw Cancelled();
             }

@@ -18,10 +18,6 @@ inline constexpr int TOOL_FAILURE = 1;
 inline constexpr int TOOL_USAGE_ERROR = 2;
 inline constexpr int TOOL_CANCELLED = 130;
 
-// The result the strength gives, as the strength slider does: 100 the denoised image itself, 0 the
-// photo itself, anything between a blend.
-Photo apply_tool_strength(const Photo& photo, const Photo& denoised, double strength);
-
 struct DenoiseToolStreams {
     std::ostream& out;    // one line per written result: its path
     std::ostream& error;  // failures, and progress when show_progress

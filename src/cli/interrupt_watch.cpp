@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "imaging/image_io.h"
+#include "base/atomic_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,7 +28,7 @@ std::atomic<int> exit_status{CTRL_C_EXIT_STATUS};
 // removing the temporary file of a save in progress first.
 void request_stop(int status) {
     if (watched_flag->exchange(true)) {
-        remove_unfinished_save_files();
+        remove_unfinished_files();
         std::_Exit(status);
     }
     exit_status = status;

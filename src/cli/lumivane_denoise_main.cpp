@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "cli/denoise_arguments.h"
 #include "cli/denoise_tool.h"
 #include "cli/interrupt_watch.h"
@@ -13,7 +14,6 @@
 #include "engine/onnx_runtime_loader.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 
 namespace lumivane {
 namespace {

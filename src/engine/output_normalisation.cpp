@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 
 namespace lumivane {
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/lumivane_error.h"
 #include "engine/inference_session.h"
 #include "engine/safe_session.h"
-#include "errors/lumivane_error.h"
 #include "imaging/photo.h"
 
 namespace lumivane {

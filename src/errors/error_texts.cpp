@@ -1,6 +1,6 @@
 #include "errors/error_texts.h"
 
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace lumivane {
 

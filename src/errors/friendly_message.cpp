@@ -1,9 +1,9 @@
 #include "errors/friendly_message.h"
 
+#include "base/utf8_text.h"
 #include "errors/failure_titles.h"
 #include "errors/memory_pattern.h"
 #include "errors/text_fill.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 namespace {

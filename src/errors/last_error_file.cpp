@@ -2,17 +2,17 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/text_file.h"
+#include "base/utf8_text.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 namespace {
 
 constexpr std::string_view LINE_FEED = "\n";
-constexpr std::string_view CR_LF = "\r\n";
 constexpr std::size_t TIME_TEXT_CAPACITY = 64;
 
 std::tm current_local_time() {
@@ -31,19 +31,6 @@ std::string format_time(const std::tm& local_time) {
     const std::size_t length =
         std::strftime(buffer.data(), buffer.size(), VREL_LAST_ERROR_TIME_FORMAT, &local_time);
     return std::string(buffer.data(), length);
-}
-
-void append_with_crlf(std::string& out, std::string_view text) {
-    for (std::size_t start = 0;;) {
-        const auto feed = text.find(LINE_FEED, start);
-        if (feed == std::string_view::npos) {
-            out.append(text.substr(start));
-            return;
-        }
-        out.append(text.substr(start, feed - start));
-        out.append(CR_LF);
-        start = feed + 1;
-    }
 }
 
 }  // namespace
@@ -87,10 +74,7 @@ std::string _vrel_last_error_body(const std::tm& local_time, std::string_view ap
     text.append(context).append(LINE_FEED);
     text.append(LINE_FEED);
     text.append(last_code_points(technical_text, VREL_LAST_ERROR_MAX_CHARACTERS)).append(LINE_FEED);
-    std::string body;
-    body.reserve(text.size() + text.size() / 8);
-    append_with_crlf(body, text);
-    return body;
+    return with_line_breaks(text, LineBreaks::CrLf);
 }
 
 std::optional<std::filesystem::path> _vrel_write_last_error(std::string_view context,
@@ -112,12 +96,7 @@ std::optional<std::filesystem::path> _vrel_write_last_error(std::string_view con
         }
         const std::string body =
             _vrel_last_error_body(target.local_time(), target.app_name, context, technical_text);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(body.data(), static_cast<std::streamsize>(body.size()));
-        file.close();
-        if (!file) {
-            return std::nullopt;
-        }
+        replace_file_atomically(path, body);
         return path;
     } catch (...) {
         // Best-effort: a last-error file that cannot be written is not reported.

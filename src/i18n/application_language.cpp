@@ -1,10 +1,10 @@
 #include "i18n/application_language.h"
 
+#include "base/utf8_text.h"
 #include "i18n/language_keys.h"
 #include "shell/paths.h"
 #include "shell/settings_file.h"
 #include "shell/system_language.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

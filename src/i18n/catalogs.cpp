@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/utf8_text.h"
 #include "shell/paths.h"
 #include "shell/settings_file.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

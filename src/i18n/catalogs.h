@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 #include "i18n/application_language.h"
 #include "i18n/language_keys.h"
 #include "i18n/translation.h"

@@ -3,8 +3,8 @@
 #include <fmt/args.h>
 #include <fmt/format.h>
 
+#include "base/utf8_text.h"
 #include "i18n/catalogs.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

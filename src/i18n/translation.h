@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 #include "i18n/text_fields.h"
 
 namespace lumivane {

@@ -90,4 +90,19 @@ Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
     return Photo(photo.width(), photo.height(), std::move(out));
 }
 
+Photo apply_strength(const Photo& photo, const Photo& denoised, double strength_percent) {
+    // Strengths this close to the ends take an image as it is, without blending.
+    constexpr double FULL_STRENGTH = 0.999;
+    constexpr double NO_STRENGTH = 0.001;
+    constexpr double PERCENT = 100.0;
+    const double amount = std::clamp(strength_percent / PERCENT, 0.0, 1.0);
+    if (amount >= FULL_STRENGTH) {
+        return denoised;
+    }
+    if (amount <= NO_STRENGTH) {
+        return photo;
+    }
+    return blend_photos(photo, denoised, amount);
+}
+
 }  // namespace lumivane

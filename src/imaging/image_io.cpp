@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vips/vips8>
 
+#include "base/atomic_file.h"
 #include "imaging/bmp_header.h"
 #include "imaging/vips_support.h"
 
@@ -278,178 +278,21 @@ std::string system_error_text(int error_number) {
     return std::system_category().message(error_number);
 }
 
-// A file of the target's folder that does not exist yet, opened for writing.
-int close_descriptor(int descriptor) {
-#ifdef _WIN32
-    return _close(descriptor);
-#else
-    return ::close(descriptor);
-#endif
-}
-
-class TemporaryFile;
-
-// The temporary files of the saves in progress in this process, so that an end without unwinding
-// (the batch tool's second Ctrl+C) can remove them. Never destroyed, so usable until _Exit.
-struct UnfinishedFiles {
-    std::mutex mutex;
-    std::vector<TemporaryFile*> files;
-};
-
-UnfinishedFiles& unfinished_files() {
-    static auto* files = new UnfinishedFiles;
-    return *files;
-}
-
-// A new, empty file beside the target, open for writing. Unless kept under the target's name, it is
-// closed and removed when it goes, whatever the failure (an exception of any type unwinds through it).
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const fs::path& target) {
-        static thread_local std::mt19937_64 generator{std::random_device{}()};
-        constexpr int ATTEMPTS = 100;
-        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
-            fs::path name = ".";
-            name += target.filename();
-            name += suffix;
-            const fs::path candidate = target.parent_path() / name;
-#ifdef _WIN32
-            const int descriptor =
-                _wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-            const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-            if (descriptor >= 0) {
-                path_ = candidate;
-                descriptor_ = descriptor;
-                register_unfinished();
-                return;
-            }
-            if (errno != EEXIST) {
-                throw std::runtime_error("cannot write " + quoted(target) + ": " + system_error_text(errno));
-            }
-        }
-        throw std::runtime_error("cannot write " + quoted(target) + ": no free temporary file name");
-    }
-
-    ~TemporaryFile() {
-        UnfinishedFiles& unfinished = unfinished_files();
-        {
-            const std::lock_guard lock(unfinished.mutex);
-            std::erase(unfinished.files, this);
-        }
-        if (kept_) {
-            return;
-        }
-        const int descriptor = descriptor_.exchange(-1);
-        if (descriptor >= 0) {
-            close_descriptor(descriptor);
-        }
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int descriptor() const { return descriptor_.load(); }
-    const fs::path& path() const { return path_; }
-
-    // Closes the file; throws std::system_error when the system reports a failure of the close.
-    void close() {
-        const int descriptor = descriptor_.exchange(-1);
-        if (descriptor >= 0 && close_descriptor(descriptor) != 0) {
-            throw std::system_error(errno, std::system_category());
-        }
-    }
-
-    // Replaces the target by the complete, closed file; from then on the file is the target's.
-    void keep_as(const fs::path& target) {
-        fs::rename(path_, target);
-        kept_ = true;
-    }
-
-    // For remove_unfinished_save_files, under the registry's mutex: removes the file now. On Windows
-    // an open file cannot be removed, so it is closed first (the writer then fails, which is fine at
-    // the end of the process); elsewhere it stays open for the writer and disappears from the folder.
-    void remove_now() {
-#ifdef _WIN32
-        const int descriptor = descriptor_.exchange(-1);
-        if (descriptor >= 0) {
-            close_descriptor(descriptor);
-        }
-#endif
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
-
-  private:
-    void register_unfinished() {
-        UnfinishedFiles& unfinished = unfinished_files();
-        try {
-            const std::lock_guard lock(unfinished.mutex);
-            unfinished.files.push_back(this);
-        } catch (...) {
-            close_descriptor(descriptor_.exchange(-1));
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-            throw;
-        }
-    }
-
-    fs::path path_;
-    std::atomic<int> descriptor_{-1};
-    bool kept_ = false;
-};
-
-void write_all(int descriptor, const std::vector<std::uint8_t>& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        constexpr std::size_t CHUNK = std::size_t{1} << 24;
-        const std::size_t count = std::min(CHUNK, bytes.size() - written);
-#ifdef _WIN32
-        const auto result = _write(descriptor, bytes.data() + written, static_cast<unsigned>(count));
-#else
-        const auto result = ::write(descriptor, bytes.data() + written, count);
-#endif
-        if (result < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::system_error(errno, std::system_category());
-        }
-        written += static_cast<std::size_t>(result);
-    }
-}
-
 // Writes the encoded photo into the open file: PNG and JPEG stream straight from the encoder, so a
 // large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
-void write_encoded(const Photo& photo, SaveFormat format, int descriptor) {
+void write_encoded(const Photo& photo, SaveFormat format, AtomicFile& file) {
     if (format == SaveFormat::Webp) {
-        write_all(descriptor, encode_photo(photo, format));
+        const std::vector<std::uint8_t> bytes = encode_photo(photo, format);
+        file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return;
     }
     const VImage image = saveable_image(photo, format);
-    vips::VTarget target = vips::VTarget::new_to_descriptor(descriptor);
+    vips::VTarget target = vips::VTarget::new_to_descriptor(file.descriptor());
     if (format == SaveFormat::Jpeg) {
         image.jpegsave_target(target, jpeg_options());
     } else {
         image.pngsave_target(target, png_options());
     }
-}
-
-void sync_to_disk(int descriptor) {
-#ifdef _WIN32
-    if (_commit(descriptor) != 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-#else
-    if (::fsync(descriptor) != 0) {
-        throw std::system_error(errno, std::system_category());
-    }
-#endif
 }
 
 // The permissions of an existing regular file at the target, after checking that the user could
@@ -470,19 +313,6 @@ std::optional<fs::perms> permissions_of_replaceable_file(const fs::path& target)
     }
 #endif
     return status.permissions();
-}
-
-// Makes the rename itself durable; best-effort, the file is complete either way.
-void sync_folder(const fs::path& folder) {
-#ifndef _WIN32
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-#else
-    (void)folder;
-#endif
 }
 
 }  // namespace
@@ -612,19 +442,13 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
     // Replacing by rename would get past a file the user may not write to; opening it would not.
     const std::optional<fs::perms> existing_permissions = permissions_of_replaceable_file(target);
     initialise_image_library();
-    // Every way out of this function before keep_as, by any exception, removes the temporary file.
-    TemporaryFile temporary(target);
+    // Every way out of this function before the commit, by any exception, removes the temporary file.
+    AtomicFile file(target);
     std::string reason;
     try {
-        write_encoded(photo, format, temporary.descriptor());
-        sync_to_disk(temporary.descriptor());
-        temporary.close();
-        if (existing_permissions) {
-            // The new file keeps the access rights of the one it replaces.
-            fs::permissions(temporary.path(), *existing_permissions, error);
-        }
-        temporary.keep_as(target);
-        sync_folder(folder);
+        write_encoded(photo, format, file);
+        // The new file keeps the access rights of the one it replaces.
+        file.commit(existing_permissions);
         return;
     } catch (const vips::VError& failure) {
         reason = library_error_text(failure);
@@ -638,18 +462,6 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
         reason = "unknown error";
     }
     throw std::runtime_error("cannot write " + quoted(requested_target) + ": " + reason);
-}
-
-void remove_unfinished_save_files() noexcept {
-    try {
-        UnfinishedFiles& unfinished = unfinished_files();
-        const std::lock_guard lock(unfinished.mutex);
-        for (TemporaryFile* file : unfinished.files) {
-            file->remove_now();
-        }
-    } catch (...) {
-        // Best-effort at the very end of the process.
-    }
 }
 
 }  // namespace lumivane

@@ -42,8 +42,4 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format);
 // untouched and no temporary file behind; it throws std::runtime_error with the reason.
 void save_photo(const Photo& photo, const std::filesystem::path& target);
 
-// Removes the temporary files of the saves still in progress in this process, for an end that does
-// not unwind (the batch tool's second Ctrl+C ends with _Exit right after). Safe from any thread.
-void remove_unfinished_save_files() noexcept;
-
 }  // namespace lumivane

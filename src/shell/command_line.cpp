@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "platform/native_windows.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

@@ -4,11 +4,12 @@
 #include <string>
 #include <system_error>
 
-#include "errors/lumivane_error.h"
+#include "base/atomic_file.h"
+#include "base/lumivane_error.h"
+#include "base/utf8_text.h"
 #include "platform/native_windows.h"
 #include "platform/process_environment.h"
 #include "shell/settings_file.h"
-#include "shell/utf8_text.h"
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -208,7 +209,7 @@ void _save_last_image_directory(const fs::path& photo_path) {
         }
         const fs::path file = _folderpx1_path();
         fs::create_directories(file.parent_path());
-        write_file_replacing(file, path_to_utf8(folder));
+        replace_file_atomically(file, path_to_utf8(folder));
     } catch (const std::exception&) {
         // Remembering the folder is a convenience; the user is not told when it fails.
     }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/utf8_text.h"
 #include "platform/native_windows.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

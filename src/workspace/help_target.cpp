@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 
 namespace lumivane {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 
 namespace lumivane {
 namespace {

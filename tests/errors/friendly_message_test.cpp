@@ -5,8 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "errors/exception_text.h"
-#include "shell/utf8_text.h"
+#include "base/exception_text.h"
+#include "base/utf8_text.h"
 #include "support/test_support.h"
 
 namespace lumivane {

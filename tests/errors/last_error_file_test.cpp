@@ -4,8 +4,8 @@
 
 #include <regex>
 
+#include "base/utf8_text.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "support/test_support.h"
 
 namespace lumivane {

@@ -5,6 +5,9 @@
 #include <regex>
 #include <string>
 
+#include "base/exception_text.h"
+#include "support/test_support.h"
+
 namespace lumivane {
 namespace {
 
@@ -85,6 +88,17 @@ TEST(ErrorReportMarker, MatchesOnlyWithExactLetterCase) {
         _vrel_holds_error_report("Worker failed\nTraceback (most recent call last):\n  File x\nValueError"));
     EXPECT_FALSE(_vrel_holds_error_report("traceback (most recent call last):"));
     EXPECT_FALSE(_vrel_holds_error_report("Traceback (most recent call first)"));
+}
+
+TEST(MemoryPattern, ARealAllocationFailureIsRecognised) {
+    std::string text;
+    try {
+        testing::fail_an_impossible_allocation();
+    } catch (...) {
+        text = describe_exception(std::current_exception());
+    }
+    EXPECT_NE(text.find("bad_alloc"), std::string::npos) << text;
+    EXPECT_TRUE(_vrel_reports_memory_shortage(text)) << text;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8_text.h"
 #include "platform/native_windows.h"
 #include "real_windows/test_windows.h"
-#include "shell/utf8_text.h"
 #include "shell/window_placement.h"
 #include "support/test_support.h"
 

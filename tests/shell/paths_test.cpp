@@ -164,10 +164,18 @@ TEST_F(PathsTest, SavingForAVanishedFolderWritesNothing) {
 }
 
 TEST_F(PathsTest, AFailedSaveKeepsTheEarlierContent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is simulated through POSIX's file size limit";
+#else
     write_last_folder("earlier");
-    fs::create_directories(VREL_REG_PATH / "lumivane.txt.tmp");  // the new content cannot be written
-    _save_last_image_directory(root_ / "cat.jpg");
+    {
+        // The disk takes only four bytes of the new content.
+        const testing::FileSizeLimit limit(4);
+        _save_last_image_directory(root_ / "cat.jpg");
+    }
     EXPECT_EQ(testing::read_file(VREL_REG_PATH / "lumivane.txt"), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(VREL_REG_PATH), fs::directory_iterator()), 1);
+#endif
 }
 
 TEST_F(PathsTest, IconSearchPrefersTheRuntimeFolderThenTheCurrentDirectory) {

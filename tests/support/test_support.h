@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, environment overrides, paths to the built programs.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@ namespace lumivane::testing {
 
 // A fresh folder below the system's temporary directory, removed with everything in it.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory();
     ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
@@ -19,19 +20,19 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& child) const { return path_ / child; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Sets (or with nullopt unsets) an environment variable for its lifetime, then restores it.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> previous_;
 };
@@ -45,6 +46,22 @@ std::string read_file(const std::filesystem::path& path);
 // new throws. (Through the non-throwing form, because AddressSanitizer's throwing operator new
 // reports such a request and ends the program instead of throwing.)
 [[noreturn]] void fail_an_impossible_allocation();
+
+#ifndef _WIN32
+// Limits the size of every file this process writes for its lifetime, so that a write past it fails
+// (with EFBIG, the signal it would raise ignored) as on a full disk; then restores the limit.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::uintmax_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    std::uintmax_t previous_soft_limit_;
+    void (*previous_handler_)(int);
+};
+#endif
 
 // Result of running a program to its end.
 struct ProcessResult {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 #include "support/test_support.h"
 
 namespace lumivane::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/lumivane_error.h"
+#include "base/lumivane_error.h"
 #include "support/test_support.h"
 
 namespace lumivane {

@@ -4,9 +4,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "base/utf8_text.h"
 #include "errors/ui/friendly_dialogs.h"
 #include "i18n/ui/translating_application.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

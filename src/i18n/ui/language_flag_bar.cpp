@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace lumivane {
 

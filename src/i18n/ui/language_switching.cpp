@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/utf8_text.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/language_button_group.h"
@@ -13,11 +15,9 @@
 #include "i18n/ui/toolkit_translations.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
-#include "shell/settings_file.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "shell/ui/object_remover_app.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 
@@ -99,7 +99,7 @@ bool ObjectRemoverApp::_save_language_preference(const std::string& code) {
     }
     const std::filesystem::path file = _language_file_path();
     std::filesystem::create_directories(file.parent_path());
-    write_file_replacing(file, upper);
+    replace_file_atomically(file, upper);
     return true;
 }
 

@@ -6,8 +6,8 @@
 #include <QTranslator>
 #include <memory>
 
+#include "base/utf8_text.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 

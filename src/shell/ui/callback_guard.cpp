@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 
 namespace lumivane {
 

@@ -1,9 +1,9 @@
 #include "shell/ui/failure_trace.h"
 
 #include <cstdio>
-#include <fstream>
 
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
+#include "base/text_file.h"
 #include "shell/paths.h"
 
 namespace lumivane {
@@ -22,23 +22,7 @@ std::optional<std::filesystem::path> _write_startup_log(const std::string& trace
     try {
         const auto base = RUNTIME_BASE_DIRECTORY.empty() ? _runtime_base_directory() : RUNTIME_BASE_DIRECTORY;
         const auto path = base / STARTUP_LOG_FILE;
-        std::string content;
-#ifdef _WIN32
-        for (char c : trace) {
-            if (c == '\n') {
-                content += '\r';
-            }
-            content += c;
-        }
-#else
-        content = trace;
-#endif
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out) {
-            return std::nullopt;
-        }
+        write_text_file(path, trace, LineBreaks::System);
         return path;
     } catch (...) {
         return std::nullopt;

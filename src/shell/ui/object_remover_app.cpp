@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/utf8_text.h"
 #include "errors/last_error_file.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
@@ -20,7 +21,6 @@
 #include "platform/windows_api_values.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "shell/ui/failure_trace.h"

@@ -6,8 +6,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "base/utf8_text.h"
 #include "shell/ui/ui_scheduler.h"
-#include "shell/utf8_text.h"
 
 namespace lumivane {
 
@@ -143,9 +143,8 @@ void place_at_initial_geometry(QWidget& window) {
     }
     // Never larger than the work area, centred in it like the restore size.
     const auto available = screen->availableGeometry();
-    const WorkArea place =
-        restore_geometry(WorkArea{available.x(), available.y(), std::max(available.width(), 1),
-                                  std::max(available.height(), 1)});
+    const WorkArea place = restore_geometry(WorkArea{
+        available.x(), available.y(), std::max(available.width(), 1), std::max(available.height(), 1)});
     window.setGeometry(place.x, place.y, place.width, place.height);
 }
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/exception_text.h"
+#include "base/utf8_text.h"
 #include "engine/onnx_runtime_loader.h"
 #include "errors/error_texts.h"
-#include "errors/exception_text.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
@@ -19,7 +20,6 @@
 #include "shell/ui/failure_trace.h"
 #include "shell/ui/object_remover_app.h"
 #include "shell/ui/splash.h"
-#include "shell/utf8_text.h"
 #include "shell/window_placement.h"
 
 namespace lumivane {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
 #include "imaging/blend.h"
@@ -16,7 +16,7 @@
 #include "imaging/image_io.h"
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 #include "shell/window_placement.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/object_remover_panel.h"
@@ -28,10 +28,6 @@ namespace {
 
 // Rest after the last slider movement before blending.
 constexpr int BLEND_DEBOUNCE_MS = 120;
-// Strengths this close to the ends take the denoised image or the photo itself, without blending.
-constexpr double FULL_STRENGTH = 0.999;
-constexpr double NO_STRENGTH = 0.001;
-constexpr double PERCENT = 100.0;
 
 // The save dialog's file types, shown as they stand.
 const std::vector<FileType>& save_file_types() {
@@ -56,14 +52,7 @@ void ObjectRemoverPanel::_apply_strength() {
     if (_denoised.empty() || original_image.empty()) {
         return;
     }
-    const double amount = std::clamp(strength_var.get() / PERCENT, 0.0, 1.0);
-    if (amount >= FULL_STRENGTH) {
-        result_image = _denoised;
-    } else if (amount <= NO_STRENGTH) {
-        result_image = original_image;
-    } else {
-        result_image = blend_photos(original_image, _denoised, amount);
-    }
+    result_image = apply_strength(original_image, _denoised, strength_var.get());
     _schedule_render();
 }
 

@@ -16,11 +16,11 @@
 #include "engine/onnx_runtime_loader.h"
 #include "engine/progress_estimate.h"
 #include "engine/tiled_denoiser.h"
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/ui/object_remover_panel.h"
 

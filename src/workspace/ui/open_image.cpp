@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 #include "errors/ui/friendly_dialogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "imaging/image_io.h"

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <exception>
 
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 #include "imaging/resample.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/canvas_geometry.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8_text.h"
 #include "errors/last_error_file.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "support/non_ansi_text.h"
 #include "support/test_support.h"
 

@@ -5,10 +5,10 @@
 #include <QColor>
 #include <stdexcept>
 
+#include "base/utf8_text.h"
 #include "errors/error_texts.h"
 #include "errors/text_fill.h"
 #include "i18n/ui/dialog_service.h"
-#include "shell/utf8_text.h"
 #include "translation_fixture.h"
 
 namespace lumivane::testing {

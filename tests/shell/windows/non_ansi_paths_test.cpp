@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/utf8_text.h"
 #include "platform/native_windows.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "support/non_ansi_text.h"
 #include "support/test_support.h"
 

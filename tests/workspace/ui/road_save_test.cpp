@@ -8,7 +8,7 @@
 
 #include "road_test_helpers.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 #include "support/app_fixture.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/rounded_progress_bar.h"

@@ -1,4 +1,4 @@
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 
 #include <cstdlib>
 #include <memory>

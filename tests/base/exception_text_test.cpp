@@ -1,4 +1,4 @@
-#include "errors/exception_text.h"
+#include "base/exception_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "errors/lumivane_error.h"
-#include "errors/memory_pattern.h"
-#include "support/test_support.h"
+#include "base/lumivane_error.h"
 
 namespace lumivane {
 
@@ -43,17 +41,6 @@ TEST(ExceptionText, EmptyOrRepeatedMessageGivesTheTypeAlone) {
 TEST(ExceptionText, ForeignExceptionsAndNoExceptionStillGiveAText) {
     EXPECT_EQ(describe_thrown(42), "int");
     EXPECT_EQ(describe_exception(nullptr), "unknown exception");
-}
-
-TEST(ExceptionText, RealAllocationFailureReachesTheMemoryPattern) {
-    std::string text;
-    try {
-        testing::fail_an_impossible_allocation();
-    } catch (...) {
-        text = describe_exception(std::current_exception());
-    }
-    EXPECT_NE(text.find("bad_alloc"), std::string::npos) << text;
-    EXPECT_TRUE(_vrel_reports_memory_shortage(text)) << text;
 }
 
 }  // namespace

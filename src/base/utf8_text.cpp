@@ -1,4 +1,4 @@
-#include "shell/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <array>
 #include <cstdint>
