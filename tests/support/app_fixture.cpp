@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/object_remover_app.h"
 #include "engine/onnx_runtime_loader.h"
+#include "errors/ui/friendly_dialogs.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/widget_text.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
-#include "shell/ui/object_remover_app.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ AppEnvironment::AppEnvironment(CommandLineOptions options)
     }
     RUNTIME_BASE_DIRECTORY = runtime;
     load_language_catalogs_at_startup();
-    _install_dialog_translation_hooks();
+    _install_dialog_translation_hooks(friendly_message_filter());
     _install_widget_translation_hooks();
 }
 

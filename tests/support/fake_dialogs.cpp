@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "errors/ui/friendly_dialogs.h"
+
 namespace lumivane::testing {
 
 namespace {
@@ -144,7 +146,7 @@ ScopedFakeDialogs::ScopedFakeDialogs() {
     auto fake = std::make_unique<FakeDialogBackend>();
     fake_ = fake.get();
     previous_ = set_dialog_backend(std::move(fake));
-    _install_dialog_translation_hooks();
+    _install_dialog_translation_hooks(friendly_message_filter());
 }
 
 ScopedFakeDialogs::~ScopedFakeDialogs() {

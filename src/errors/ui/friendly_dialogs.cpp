@@ -39,6 +39,12 @@ std::optional<std::string> _vrel_friendly_message(const QObject* owner, std::str
     }
 }
 
+ErrorMessageFilter friendly_message_filter() {
+    return [](const QObject* owner, std::string_view title, std::string_view message) {
+        return _vrel_friendly_message(owner, title, message);
+    };
+}
+
 const VrelErrorTexts& _vrel_error_texts(const QObject* owner) {
     return _vrel_error_texts(_vrel_owner_language(owner), [] { return _load_application_language(); });
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "errors/friendly_message.h"
+#include "i18n/ui/dialog_service.h"
 
 class QObject;
 class QWidget;
@@ -28,6 +29,9 @@ FriendlyMessageContext _vrel_friendly_context(const QObject* owner);
 // last-error file when it answers. Never fails.
 std::optional<std::string> _vrel_friendly_message(const QObject* owner, std::string_view title,
                                                   std::string_view message);
+
+// The filter through which the dialog layer lets the friendly message above replace error texts.
+ErrorMessageFilter friendly_message_filter();
 
 // The error texts in the language of the owner's application (else the initial language).
 const VrelErrorTexts& _vrel_error_texts(const QObject* owner);

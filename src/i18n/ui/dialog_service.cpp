@@ -5,7 +5,6 @@
 #include <QMessageBox>
 
 #include "base/utf8_text.h"
-#include "errors/ui/friendly_dialogs.h"
 #include "i18n/ui/translating_application.h"
 
 namespace lumivane {
@@ -154,12 +153,15 @@ class TranslatingDialogLayer : public DialogBackend {
         std::string shown_message = _translate_dialog_value(parent, message);
         if (kind == MessageDialog::ShowError) {
             // Judged on the title as the caller passed it and on the translated message.
-            if (auto friendly = _vrel_friendly_message(parent, title, shown_message)) {
+            if (auto friendly =
+                    friendly_message_ ? friendly_message_(parent, title, shown_message) : std::nullopt) {
                 shown_message = std::move(*friendly);
             }
         }
         return backend()->message(kind, parent, shown_title, shown_message);
     }
+
+    void set_friendly_message(ErrorMessageFilter filter) { friendly_message_ = std::move(filter); }
 
     std::optional<std::filesystem::path> open_file(QWidget* parent,
                                                    const FileDialogRequest& request) override {
@@ -190,6 +192,8 @@ class TranslatingDialogLayer : public DialogBackend {
         request.title = _translate_dialog_value(parent, request.title);
         return request;
     }
+
+    ErrorMessageFilter friendly_message_;
 };
 
 // The install marker: set once the layer is in place, so it never wraps itself.
@@ -215,7 +219,11 @@ std::unique_ptr<DialogBackend> set_dialog_backend(std::unique_ptr<DialogBackend>
     return previous;
 }
 
-void _install_dialog_translation_hooks() {
+void _install_dialog_translation_hooks(ErrorMessageFilter friendly_message) {
+    if (_vrel_language_hook) {
+        return;
+    }
+    layer().set_friendly_message(std::move(friendly_message));
     _vrel_language_hook = true;
 }
 

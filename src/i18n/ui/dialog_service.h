@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QObject;
@@ -67,9 +69,16 @@ DialogBackend& dialogs();
 // back the one it replaces.
 std::unique_ptr<DialogBackend> set_dialog_backend(std::unique_ptr<DialogBackend> backend);
 
-// Start-up step 12: puts the translation layer in place over the backend; a second call changes
-// nothing, so every dialog gets exactly one translation step.
-void _install_dialog_translation_hooks();
+// What may replace the message of an error dialog owned by `owner`: the friendly message, or
+// nothing to keep the message. `title` is the title as the caller passed it, `message` the
+// translated message. Must not throw.
+using ErrorMessageFilter = std::function<std::optional<std::string>(
+    const QObject* owner, std::string_view title, std::string_view message)>;
+
+// Puts the translation layer in place over the backend, with the filter through which the friendly
+// message replaces error texts (the error reporting sits above this layer and hands it in). A second
+// call changes nothing, so every dialog gets exactly one translation step.
+void _install_dialog_translation_hooks(ErrorMessageFilter friendly_message);
 
 // A dialog text translated by the application found from the parent: a message key of the current
 // catalog becomes its display text; any other text, and every text without an application, comes

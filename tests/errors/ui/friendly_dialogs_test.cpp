@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/object_remover_app.h"
 #include "errors/error_texts.h"
 #include "i18n/ui/translating_application.h"
 #include "imaging/photo.h"
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
-#include "shell/ui/object_remover_app.h"
 #include "support/app_fixture.h"
 #include "support/fake_dialogs.h"
 #include "support/test_support.h"

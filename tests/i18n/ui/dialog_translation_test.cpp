@@ -8,6 +8,7 @@
 #include "base/utf8_text.h"
 #include "errors/error_texts.h"
 #include "errors/text_fill.h"
+#include "errors/ui/friendly_dialogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "translation_fixture.h"
 
@@ -231,8 +232,8 @@ TEST_F(TranslationLayerTest, FailuresOfTheDialogReachTheCaller) {
 }
 
 TEST_F(TranslationLayerTest, InstallingTheLayerAgainLeavesOneTranslationStep) {
-    _install_dialog_translation_hooks();
-    _install_dialog_translation_hooks();
+    _install_dialog_translation_hooks(friendly_message_filter());
+    _install_dialog_translation_hooks(friendly_message_filter());
 
     show_warning(&app, "chain_a", "chain_a");
     dialogs().open_file(&app, titled("chain_a"));

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/object_remover_app.h"
 #include "i18n/ui/dialog_service.h"
-#include "shell/ui/object_remover_app.h"
 #include "support/app_fixture.h"
 #include "support/fake_dialogs.h"
 #include "support/test_support.h"

@@ -14,7 +14,7 @@
 #include "imaging/image_io.h"
 #include "imaging/photo.h"
 #include "shell/command_line.h"
-#include "shell/ui/object_remover_app.h"
+#include "app/object_remover_app.h"
 #include "support/test_support.h"
 
 namespace lumivane::testing {

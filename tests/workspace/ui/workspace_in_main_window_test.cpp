@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "shell/paths.h"
-#include "shell/ui/object_remover_app.h"
+#include "app/object_remover_app.h"
 #include "support/app_fixture.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/segmented_selector.h"

@@ -1,5 +1,5 @@
 // Entry of the desktop program.
-#include "shell/ui/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
     return lumivane::run_lumivane(argc, argv);

@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/object_remover_app.h"
+#include "app/startup.h"
 #include "errors/error_texts.h"
 #include "i18n/catalogs.h"
 #include "i18n/translation.h"
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
-#include "shell/ui/object_remover_app.h"
-#include "shell/ui/startup.h"
 #include "shell/window_placement.h"
 #include "support/app_fixture.h"
 #include "support/test_support.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/object_remover_app.h"
 #include "base/atomic_file.h"
 #include "base/utf8_text.h"
 #include "i18n/catalogs.h"
@@ -17,7 +18,6 @@
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
-#include "shell/ui/object_remover_app.h"
 
 namespace lumivane {
 

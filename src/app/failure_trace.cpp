@@ -1,4 +1,4 @@
-#include "shell/ui/failure_trace.h"
+#include "app/failure_trace.h"
 
 #include <cstdio>
 

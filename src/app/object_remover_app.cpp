@@ -1,4 +1,4 @@
-#include "shell/ui/object_remover_app.h"
+#include "app/object_remover_app.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/failure_trace.h"
 #include "base/utf8_text.h"
 #include "errors/last_error_file.h"
 #include "i18n/catalogs.h"
@@ -23,7 +24,6 @@
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
-#include "shell/ui/failure_trace.h"
 #include "shell/ui/qt_toolkit_window.h"
 #include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"

@@ -1,14 +1,17 @@
-#include "shell/ui/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/failure_trace.h"
+#include "app/object_remover_app.h"
 #include "base/exception_text.h"
 #include "base/utf8_text.h"
 #include "engine/onnx_runtime_loader.h"
 #include "errors/error_texts.h"
+#include "errors/ui/friendly_dialogs.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
@@ -17,8 +20,6 @@
 #include "shell/command_line.h"
 #include "shell/paths.h"
 #include "shell/startup_language.h"
-#include "shell/ui/failure_trace.h"
-#include "shell/ui/object_remover_app.h"
 #include "shell/ui/splash.h"
 #include "shell/window_placement.h"
 
@@ -123,7 +124,7 @@ int run_from_splash_to_event_loop() {
     compute_settings_and_runtime_paths();
     NATIVE_ICON_HANDLES.clear();
     load_language_catalogs_at_startup();
-    _install_dialog_translation_hooks();
+    _install_dialog_translation_hooks(friendly_message_filter());
     _install_widget_translation_hooks();
 
     // 13. and 14.

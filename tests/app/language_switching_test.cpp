@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/object_remover_app.h"
 #include "errors/error_texts.h"
 #include "i18n/catalogs.h"
 #include "i18n/ui/language_button_group.h"
 #include "i18n/ui/language_flag_bar.h"
 #include "shell/paths.h"
-#include "shell/ui/object_remover_app.h"
 #include "support/app_fixture.h"
 #include "workspace/ui/segmented_selector.h"
 
