@@ -89,7 +89,7 @@ std::vector<char*> _toolkit_arguments(char* program_name) {
 }
 
 int run_lumivane(int argc, char** argv) {
-    // 1. The command line, before anything is shown (help and usage errors end here).
+    // The command line comes before anything is shown: help and usage errors end here.
     _parse_command_line(argc, argv);
 
     // The toolkit gets the program's name alone; its arguments are the program's own.
@@ -105,29 +105,28 @@ int run_lumivane(int argc, char** argv) {
 }
 
 int run_from_splash_to_event_loop() {
-    // 2. The splash, shown while the libraries load.
+    // The splash is shown while the libraries load.
     auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language()));
 
-    // 3. to 5. The image library, the per-user paths, ONNX Runtime (optional).
+    // The image library, the per-user paths and ONNX Runtime, which may be missing.
     initialise_image_library();
     compute_appdata_paths();
     load_onnx_runtime(_runtime_base_directory());
 
-    // 6. The splash goes.
     splash.reset();
 
-    // 7. and 8. Process-wide Windows settings (nothing elsewhere).
+    // Process-wide Windows settings (nothing elsewhere).
     native_windows().set_process_dpi_awareness();
     native_windows().set_app_user_model_id(APP_USER_MODEL_ID);
 
-    // 9. to 12.
+    // The settings and resource paths, the catalogs and the translation layers.
     compute_settings_and_runtime_paths();
     NATIVE_ICON_HANDLES.clear();
     load_language_catalogs_at_startup();
     _install_dialog_translation_hooks(friendly_message_filter());
     _install_widget_translation_hooks();
 
-    // 13. and 14.
+    // The main window, hidden until its opening sequence runs, and the event loop.
     auto window = _create_application_root_hidden();
     QApplication::exec();
     return 0;

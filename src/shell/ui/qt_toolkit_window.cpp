@@ -117,22 +117,13 @@ void QtToolkitWindow::schedule(int delay_ms, std::function<void()> callback) {
 }
 
 void park_window_out_of_sight(QWidget& window) {
-    try {
-        window.hide();
-    } catch (...) {
-    }
-    try {
-        const auto* screen = QApplication::primaryScreen();
-        const QSize screen_size = screen ? screen->size() : QSize(0, 0);
-        // Right and bottom edges 32000 pixels beyond the screen's left and top.
-        window.setGeometry(screen_size.width() - PARKED_OFFSET - 1, screen_size.height() - PARKED_OFFSET - 1,
-                           1, 1);
-    } catch (...) {
-    }
-    try {
-        window.setWindowOpacity(0.0);
-    } catch (...) {
-    }
+    window.hide();
+    const auto* screen = QApplication::primaryScreen();
+    const QSize screen_size = screen ? screen->size() : QSize(0, 0);
+    // Right and bottom edges 32000 pixels beyond the screen's left and top.
+    window.setGeometry(screen_size.width() - PARKED_OFFSET - 1, screen_size.height() - PARKED_OFFSET - 1, 1,
+                       1);
+    window.setWindowOpacity(0.0);
 }
 
 void place_at_initial_geometry(QWidget& window) {
