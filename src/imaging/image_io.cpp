@@ -310,7 +310,8 @@ class TemporaryFile {
         constexpr int ATTEMPTS = 100;
         for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
             char suffix[32];
-            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
+            std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
+                          static_cast<unsigned long long>(generator()));
             fs::path name = ".";
             name += target.filename();
             name += suffix;
@@ -354,8 +355,12 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    int descriptor() const { return descriptor_.load(); }
-    const fs::path& path() const { return path_; }
+    int descriptor() const {
+        return descriptor_.load();
+    }
+    const fs::path& path() const {
+        return path_;
+    }
 
     // Closes the file; throws std::system_error when the system reports a failure of the close.
     void close() {
