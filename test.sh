@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test through CTest, in four stages:
-#   1. the Linux build (build/);
+#   1. the Linux build (build/), where a compiler warning fails the build;
 #   2. the Windows cross build of the Qt-free libraries, the engine and the platform layer, run under
 #      Wine (build-windows/, tests named wine_*), its tiling compared with the Linux build's;
 #   3. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
@@ -17,9 +17,12 @@ CTEST_ARGS=(--output-on-failure -j"$(nproc)" --timeout 300)
 THREAD_TEST_LABELS='^(shell_ui)$'
 THREAD_TEST_TARGETS="shell_ui_tests"
 
-"$ROOT/scripts/bootstrap.sh"
+# The warnings fail the Linux build only: the sanitizers' instrumentation changes what GCC's
+# flow-based warnings (-Wnull-dereference, -Wmaybe-uninitialized) see, so those builds only show them.
+WARNINGS_AS_ERRORS=ON "$ROOT/scripts/bootstrap.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0
+
 (cd "$ROOT/build" && ctest "${CTEST_ARGS[@]}" "$@") || status=$?
 
 echo "[test] Windows: the cross build under Wine (build-windows)"
