@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test through CTest, in four stages:
-#   1. the Linux build (build/);
+#   1. the Linux build (build/), where a compiler warning fails the build, and a check of the
+#      sources' format (scripts/check_format.sh);
 #   2. the Windows cross build of the Qt-free libraries, the engine and the platform layer, run under
 #      Wine (build-windows/, tests named wine_*), its tiling compared with the Linux build's;
 #   3. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
@@ -17,9 +18,16 @@ CTEST_ARGS=(--output-on-failure -j"$(nproc)" --timeout 300)
 THREAD_TEST_LABELS='^(shell_ui)$'
 THREAD_TEST_TARGETS="shell_ui_tests"
 
-"$ROOT/scripts/bootstrap.sh"
+# The warnings fail the Linux build only: the sanitizers' instrumentation changes what GCC's
+# flow-based warnings (-Wnull-dereference, -Wmaybe-uninitialized) see, so those builds only show them.
+WARNINGS_AS_ERRORS=ON "$ROOT/scripts/bootstrap.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0
+
+# After the first bootstrap, which installs clang-format.
+echo "[test] Format: clang-format over src/, tests/ and bench/"
+"$ROOT/scripts/check_format.sh" || status=$?
+
 (cd "$ROOT/build" && ctest "${CTEST_ARGS[@]}" "$@") || status=$?
 
 echo "[test] Windows: the cross build under Wine (build-windows)"

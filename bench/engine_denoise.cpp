@@ -101,8 +101,8 @@ class TimedRuntime : public SessionRuntime {
 
   private:
     struct Timed : InferenceSession {
-        Timed(TimedRuntime& owner, std::unique_ptr<InferenceSession> inner)
-            : owner(owner), inner(std::move(inner)) {}
+        Timed(TimedRuntime& timing_owner, std::unique_ptr<InferenceSession> inner_session)
+            : owner(timing_owner), inner(std::move(inner_session)) {}
         std::vector<InputDescription> get_inputs() const override { return inner->get_inputs(); }
         std::vector<Ort::Value> run(const std::vector<std::string>& names, const InputFeeds& feeds,
                                     const Ort::RunOptions& run_options) override {

@@ -9,7 +9,11 @@ else()
     pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
     find_package(nlohmann_json 3.10 REQUIRED)
     find_package(fmt REQUIRED)
-    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+    # Qt Test only serves the tests.
+    if(LUMIVANE_BUILD_TESTS)
+        find_package(Qt6 REQUIRED COMPONENTS Test)
+    endif()
 endif()
 
 if(NOT EXISTS "${LUMIVANE_ONNXRUNTIME_ROOT}/include/onnxruntime_cxx_api.h")

@@ -1,11 +1,21 @@
 # Helpers shared by every target of the project.
 
+# The project's warnings. Third-party headers come through SYSTEM include folders (imported targets
+# are SYSTEM by default), so only our own code is held to them.
 function(lumivane_set_warnings target)
     if(MSVC)
         # The text tables are UTF-8 literals.
         target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+        if(LUMIVANE_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
     else()
-        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual
+            -Wnull-dereference -Wformat=2)
+        if(LUMIVANE_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
     endif()
     lumivane_set_sanitizers(${target})
 endfunction()

@@ -6,6 +6,7 @@
 #   BUILD_DIR=build-asan SANITIZE=address scripts/bootstrap.sh
 #                                   build into another folder, with sanitizers (address or thread)
 #   BUILD_TARGETS="a b" scripts/bootstrap.sh    build only these targets (and what they need)
+#   WARNINGS_AS_ERRORS=ON scripts/bootstrap.sh  compiler warnings fail the build (as in CI); OFF by default
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,13 +15,14 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 SANITIZE="${SANITIZE:-}"
 BUILD_TARGETS="${BUILD_TARGETS:-}"
+WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}"
 
 # Debian packages the build, the tests and the model generators need.
 DEBIAN_PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates ccache
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
     libvips-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-    python3 python3-onnx python3-numpy python3-pil
+    python3 python3-onnx python3-numpy python3-pil clang-format
     xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
     g++-mingw-w64-x86-64 googletest wine64
 )
@@ -141,6 +143,10 @@ install_onnxruntime_library() {
 }
 
 configure_and_build() {
+    if [[ "$WARNINGS_AS_ERRORS" != ON && "$WARNINGS_AS_ERRORS" != OFF ]]; then
+        echo "WARNINGS_AS_ERRORS must be ON or OFF, not $WARNINGS_AS_ERRORS" >&2
+        exit 1
+    fi
     if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
         log "configuring $BUILD_DIR ($BUILD_TYPE)"
         local extra=()
@@ -149,7 +155,12 @@ configure_and_build() {
         # A sanitizer build serves the tests alone: no benchmarks.
         [[ -n "$SANITIZE" ]] && extra+=(-DLUMIVANE_BUILD_BENCHMARKS=OFF)
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" -DLUMIVANE_SANITIZE="$SANITIZE" "${extra[@]}"
+            -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" -DLUMIVANE_SANITIZE="$SANITIZE" \
+            -DLUMIVANE_WARNINGS_AS_ERRORS="$WARNINGS_AS_ERRORS" "${extra[@]}"
+    elif ! grep -qE "^LUMIVANE_WARNINGS_AS_ERRORS(:[A-Z]+)?=$WARNINGS_AS_ERRORS\$" "$BUILD_DIR/CMakeCache.txt"; then
+        # A folder configured before keeps its other settings; only this one follows the caller.
+        log "setting LUMIVANE_WARNINGS_AS_ERRORS=$WARNINGS_AS_ERRORS in $BUILD_DIR"
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DLUMIVANE_WARNINGS_AS_ERRORS="$WARNINGS_AS_ERRORS"
     fi
     local targets=()
     [[ -n "$BUILD_TARGETS" ]] && read -r -a targets <<< "$BUILD_TARGETS" && targets=(--target "${targets[@]}")

@@ -36,8 +36,8 @@ class NanNotingRuntime final : public SessionRuntime {
 
   private:
     struct Noting final : InferenceSession {
-        Noting(NanNotingRuntime& owner, std::unique_ptr<InferenceSession> inner)
-            : owner(owner), inner(std::move(inner)) {}
+        Noting(NanNotingRuntime& noting_owner, std::unique_ptr<InferenceSession> inner_session)
+            : owner(noting_owner), inner(std::move(inner_session)) {}
         std::vector<InputDescription> get_inputs() const override { return inner->get_inputs(); }
         std::vector<Ort::Value> run(const std::vector<std::string>& names, const InputFeeds& feeds,
                                     const Ort::RunOptions& run_options) override {

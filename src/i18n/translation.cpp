@@ -60,7 +60,16 @@ std::string fill_placeholders(std::string_view text, const TextFields& fields) {
     require_named_placeholders(text);
     fmt::dynamic_format_arg_store<fmt::format_context> arguments;
     for (const auto& [name, value] : fields) {
+// GCC 12 sees a null pointer on the growth path of the vector that fmt inlines here, a path a
+// growing vector never takes (its new storage is never empty).
+#ifdef __GNUC__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
         arguments.push_back(fmt::arg(name.c_str(), value));
+#ifdef __GNUC__
+#pragma GCC diagnostic pop
+#endif
     }
     try {
         return fmt::vformat(fmt::string_view(text.data(), text.size()), arguments);

@@ -62,8 +62,8 @@ std::vector<std::string> FakeNativeWindows::calls_named(std::string_view name) c
     return named;
 }
 
-void FakeNativeWindows::record(std::string_view name, const std::string& arguments) {
-    calls.push_back(std::string(name) + "(" + arguments + ")");
+void FakeNativeWindows::record(std::string_view name, const std::string& call_arguments) {
+    calls.push_back(std::string(name) + "(" + call_arguments + ")");
     if (failing_calls.contains(std::string(name))) {
         throw std::runtime_error(std::string(name) + " failed");
     }

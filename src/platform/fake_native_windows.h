@@ -98,7 +98,7 @@ class FakeNativeWindows final : public NativeWindows {
 
   private:
     // Logs the call and throws when it is one of failing_calls.
-    void record(std::string_view name, const std::string& arguments);
+    void record(std::string_view name, const std::string& call_arguments);
     const Monitor* monitor_for(NativeHandle window) const;
 
     NativeHandle next_icon_ = 0x5000;

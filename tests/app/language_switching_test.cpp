@@ -218,8 +218,9 @@ TEST(LanguageSwitchingTest, IntegratedModeHidesTheBarAndNeverWritesThePreference
     AppEnvironment env(options);
     auto app = env.open_app();
 
-    ASSERT_NE(app->main_language_bar, nullptr);
-    EXPECT_TRUE(app->main_language_bar->isHidden());
+    const QWidget* bar = app->main_language_bar;  // the guarded pointer read once, then checked
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(app->current_language, "FR");
     EXPECT_FALSE(fs::exists(_language_file_path()));
 }

@@ -267,8 +267,8 @@ class ObservedRuntime : public SessionRuntime {
 
   private:
     struct Observed : InferenceSession {
-        Observed(ObservedRuntime& owner, std::unique_ptr<InferenceSession> inner)
-            : owner(owner), inner(std::move(inner)) {}
+        Observed(ObservedRuntime& observing_owner, std::unique_ptr<InferenceSession> inner_session)
+            : owner(observing_owner), inner(std::move(inner_session)) {}
         std::vector<InputDescription> get_inputs() const override { return inner->get_inputs(); }
         std::vector<Ort::Value> run(const std::vector<std::string>& names, const InputFeeds& feeds,
                                     const Ort::RunOptions& run_options) override {

@@ -166,7 +166,7 @@ TEST_P(ErrorTextLanguage, FollowsTheOwnerThenTheInitialLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorTextLanguage, ::testing::ValuesIn(LANGUAGE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ErrorTextLanguage, OwnerLanguageIsUsedWithoutAskingTheInitialLanguage) {
     bool asked = false;

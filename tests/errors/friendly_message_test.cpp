@@ -126,7 +126,7 @@ TEST_P(FriendlyMessageCases, ReplacesOnlyFailuresMemoryAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FriendlyMessageCases, ::testing::ValuesIn(MESSAGE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FriendlyMessage, ProcessingFailureReadsInFull) {
     const auto text = _vrel_friendly_message(

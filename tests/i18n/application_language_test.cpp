@@ -66,7 +66,7 @@ const PreferenceCase PREFERENCE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreferenceTable, ::testing::ValuesIn(PREFERENCE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(PreferenceTable, AFolderInPlaceOfTheFileIsIgnored) {
     fs::create_directories(_language_file_path());

@@ -53,8 +53,8 @@ const CatalogFileCase CATALOG_FILE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CatalogFileTable, ::testing::ValuesIn(CATALOG_FILE_CASES),
-                         [](const auto& info) {
-                             const std::string fixture = info.param.fixture;
+                         [](const auto& param_info) {
+                             const std::string fixture = param_info.param.fixture;
                              // "i18n_not_json.json" -> "not_json"
                              return fixture.empty() ? std::string("no_file")
                                                     : fixture.substr(5, fixture.rfind('.') - 5);

@@ -44,7 +44,7 @@ const ProgramCase PROGRAM_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineProgram, ::testing::ValuesIn(PROGRAM_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace lumivane

@@ -105,7 +105,7 @@ const CommandLineCase COMMAND_LINE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTable, ::testing::ValuesIn(COMMAND_LINE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace lumivane

@@ -136,7 +136,7 @@ const LastFolderCase LAST_FOLDER_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastFolderTable, ::testing::ValuesIn(LAST_FOLDER_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(PathsTest, LastFolderFileAbsentGivesPictures) {
     const fs::path pictures = testing::expected_pictures_folder(home());

@@ -340,52 +340,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"restore size centred on the primary monitor", [](auto&) {}, MAXIMIZED_ON_PRIMARY},
         PlacementCase{"on the monitor of the host's top-level window",
-                      [](auto& t) { t.placement.owner_hwnd = HOST_CHILD; },
+                      [](auto& test) { test.placement.owner_hwnd = HOST_CHILD; },
                       {"toolkit.set_geometry(2560, 305, 1280, 790)", "toolkit.update_idletasks()",
                        "ShowWindow(0x100, 3)"}},
         PlacementCase{
             "small work area",
-            [](auto& t) {
-                t.native.monitors[0].work = {0, 0, 1024, 728};
+            [](auto& test) {
+                test.native.monitors[0].work = {0, 0, 1024, 728};
             },
             {"toolkit.set_geometry(0, 0, 1024, 728)", "toolkit.update_idletasks()", "ShowWindow(0x100, 3)"}},
         PlacementCase{"minimized: restored before maximizing",
-                      [](auto& t) { t.native.windows[MAIN].iconic = true; },
+                      [](auto& test) { test.native.windows[MAIN].iconic = true; },
                       {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
                        "ShowWindow(0x100, 9)", "ShowWindow(0x100, 3)"}},
         PlacementCase{"minimized from maximized: not zoomed while minimized, so restored and maximized",
-                      [](auto& t) {
-                          t.native.windows[MAIN].zoomed = true;
-                          t.native.windows[MAIN].iconic = true;
+                      [](auto& test) {
+                          test.native.windows[MAIN].zoomed = true;
+                          test.native.windows[MAIN].iconic = true;
                       },
                       {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
                        "ShowWindow(0x100, 9)", "ShowWindow(0x100, 3)"}},
         PlacementCase{
-            "already maximized natively", [](auto& t) { t.native.windows[MAIN].zoomed = true; }, {}},
+            "already maximized natively", [](auto& test) { test.native.windows[MAIN].zoomed = true; }, {}},
         PlacementCase{"no native handle: the work area as geometry",
-                      [](auto& t) { t.toolkit.frame = NativeHandle{0}; },
+                      [](auto& test) { test.toolkit.frame = NativeHandle{0}; },
                       {"toolkit.set_geometry(0, 0, 1920, 1040)", "toolkit.update_idletasks()"}},
         PlacementCase{
             "show command fails: the work area as geometry",
-            [](auto& t) { t.native.failing_calls.insert("ShowWindow"); },
+            [](auto& test) { test.native.failing_calls.insert("ShowWindow"); },
             {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
              "ShowWindow(0x100, 3)", "toolkit.set_geometry(0, 0, 1920, 1040)", "toolkit.update_idletasks()"}},
         PlacementCase{"off Windows: the whole screen as geometry",
-                      [](auto& t) { t.native.native = false; },
+                      [](auto& test) { test.native.native = false; },
                       {"toolkit.set_geometry(0, 0, 1920, 1080)", "toolkit.update_idletasks()"}},
-        PlacementCase{"window gone", [](auto& t) { t.toolkit.alive = false; }, {}},
+        PlacementCase{"window gone", [](auto& test) { test.toolkit.alive = false; }, {}},
         PlacementCase{"zoom step done and the window zoomed",
-                      [](auto& t) {
-                          t.placement._vrel_zoom_done = true;
-                          t.toolkit.zoomed = true;
+                      [](auto& test) {
+                          test.placement._vrel_zoom_done = true;
+                          test.toolkit.zoomed = true;
                       },
                       {}},
-        PlacementCase{"zoomed before the first zoom step", [](auto& t) { t.toolkit.zoomed = true; },
+        PlacementCase{"zoomed before the first zoom step", [](auto& test) { test.toolkit.zoomed = true; },
                       MAXIMIZED_ON_PRIMARY},
         PlacementCase{"zoom step done, the state unknown",
-                      [](auto& t) {
-                          t.placement._vrel_zoom_done = true;
-                          t.toolkit.zoom_query_fails = true;
+                      [](auto& test) {
+                          test.placement._vrel_zoom_done = true;
+                          test.toolkit.zoom_query_fails = true;
                       },
                       MAXIMIZED_ON_PRIMARY}));
 
@@ -437,48 +437,48 @@ const Calls REMAXIMIZED = {"ShowWindow(0x100, 9)", "ShowWindow(0x100, 3)", "tool
 INSTANTIATE_TEST_SUITE_P(
     WindowPlacement, ZoomStepTest,
     ::testing::Values(PlacementCase{"frame overhanging the work area",
-                                    [](auto& t) {
-                                        t.native.windows[MAIN].rect = {-8, -8, 1928, 1048};
+                                    [](auto& test) {
+                                        test.native.windows[MAIN].rect = {-8, -8, 1928, 1048};
                                     },
                                     {}},
                       PlacementCase{"20 pixels short in both directions",
-                                    [](auto& t) {
-                                        t.native.windows[MAIN].rect = {0, 0, 1900, 1020};
+                                    [](auto& test) {
+                                        test.native.windows[MAIN].rect = {0, 0, 1900, 1020};
                                     },
                                     {}},
                       PlacementCase{"21 pixels too narrow",
-                                    [](auto& t) {
-                                        t.native.windows[MAIN].rect = {0, 0, 1899, 1040};
+                                    [](auto& test) {
+                                        test.native.windows[MAIN].rect = {0, 0, 1899, 1040};
                                     },
                                     REMAXIMIZED},
                       PlacementCase{"21 pixels too low",
-                                    [](auto& t) {
-                                        t.native.windows[MAIN].rect = {0, 0, 1920, 1019};
+                                    [](auto& test) {
+                                        test.native.windows[MAIN].rect = {0, 0, 1920, 1019};
                                     },
                                     REMAXIMIZED},
                       PlacementCase{"measured against the host's monitor",
-                                    [](auto& t) {
-                                        t.placement.owner_hwnd = HOST;
-                                        t.native.windows[MAIN].rect = {1912, -8, 4488, 1408};
+                                    [](auto& test) {
+                                        test.placement.owner_hwnd = HOST;
+                                        test.native.windows[MAIN].rect = {1912, -8, 4488, 1408};
                                     },
                                     {}},
                       PlacementCase{"not zoomed in the toolkit",
-                                    [](auto& t) {
-                                        t.toolkit.zoomed = false;
-                                        t.native.windows[MAIN].rect = {-8, -8, 1928, 1048};
+                                    [](auto& test) {
+                                        test.toolkit.zoomed = false;
+                                        test.native.windows[MAIN].rect = {-8, -8, 1928, 1048};
                                     },
                                     {"toolkit.set_zoomed()", "toolkit.update_idletasks()"}},
                       PlacementCase{"no native handle: the toolkit's state only",
-                                    [](auto& t) {
-                                        t.toolkit.frame = NativeHandle{0};
-                                        t.toolkit.zoomed = false;
+                                    [](auto& test) {
+                                        test.toolkit.frame = NativeHandle{0};
+                                        test.toolkit.zoomed = false;
                                     },
                                     {"toolkit.set_zoomed()", "toolkit.update_idletasks()"}},
                       PlacementCase{"off Windows: the toolkit's state only",
-                                    [](auto& t) {
-                                        t.native.native = false;
-                                        t.toolkit.zoomed = false;
-                                        t.native.windows[MAIN].rect = {0, 0, 100, 100};
+                                    [](auto& test) {
+                                        test.native.native = false;
+                                        test.toolkit.zoomed = false;
+                                        test.native.windows[MAIN].rect = {0, 0, 100, 100};
                                     },
                                     {"toolkit.set_zoomed()", "toolkit.update_idletasks()"}}));
 
@@ -535,29 +535,30 @@ TEST_P(AttachOwnerTest, OwnsTheMainWindowByTheHostsTopLevelWindow) {
     EXPECT_EQ(actions(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowPlacement, AttachOwnerTest,
-                         ::testing::Values(PlacementCase{"host window",
-                                                         [](auto& t) { t.placement.owner_hwnd = HOST; },
-                                                         {"SetOwner(0x100, 0x200)"}},
-                                           PlacementCase{"child of the host",
-                                                         [](auto& t) { t.placement.owner_hwnd = HOST_CHILD; },
-                                                         {"SetOwner(0x100, 0x200)"}},
-                                           PlacementCase{"owner that is no window",
-                                                         [](auto& t) { t.placement.owner_hwnd = NO_WINDOW; },
-                                                         {}},
-                                           PlacementCase{"no owner", [](auto&) {}, {}},
-                                           PlacementCase{"no main window handle",
-                                                         [](auto& t) {
-                                                             t.placement.owner_hwnd = HOST;
-                                                             t.toolkit.frame = NO_WINDOW;
-                                                         },
-                                                         {}},
-                                           PlacementCase{"off Windows",
-                                                         [](auto& t) {
-                                                             t.placement.owner_hwnd = HOST;
-                                                             t.native.native = false;
-                                                         },
-                                                         {}}));
+INSTANTIATE_TEST_SUITE_P(
+    WindowPlacement, AttachOwnerTest,
+    ::testing::Values(PlacementCase{"host window",
+                                    [](auto& test) { test.placement.owner_hwnd = HOST; },
+                                    {"SetOwner(0x100, 0x200)"}},
+                      PlacementCase{"child of the host",
+                                    [](auto& test) { test.placement.owner_hwnd = HOST_CHILD; },
+                                    {"SetOwner(0x100, 0x200)"}},
+                      PlacementCase{"owner that is no window",
+                                    [](auto& test) { test.placement.owner_hwnd = NO_WINDOW; },
+                                    {}},
+                      PlacementCase{"no owner", [](auto&) {}, {}},
+                      PlacementCase{"no main window handle",
+                                    [](auto& test) {
+                                        test.placement.owner_hwnd = HOST;
+                                        test.toolkit.frame = NO_WINDOW;
+                                    },
+                                    {}},
+                      PlacementCase{"off Windows",
+                                    [](auto& test) {
+                                        test.placement.owner_hwnd = HOST;
+                                        test.native.native = false;
+                                    },
+                                    {}}));
 
 TEST_F(WindowPlacementTest, AttachingWithoutOwnerMakesNoNativeCall) {
     placement._attach_to_owner_window();
@@ -582,17 +583,17 @@ INSTANTIATE_TEST_SUITE_P(
                                      "toolkit.update_idletasks()", "ShowWindow(0x100, 3)", "toolkit.raise()",
                                      "toolkit.force_focus()"}},
                       PlacementCase{"window still maximized",
-                                    [](auto& t) {
-                                        t.toolkit.zoomed = true;
-                                        t.native.windows[MAIN].zoomed = true;
+                                    [](auto& test) {
+                                        test.toolkit.zoomed = true;
+                                        test.native.windows[MAIN].zoomed = true;
                                     },
                                     {"toolkit.show()", "toolkit.raise()", "toolkit.force_focus()"}},
                       PlacementCase{
                           "off Windows",
-                          [](auto& t) { t.native.native = false; },
+                          [](auto& test) { test.native.native = false; },
                           {"toolkit.show()", "toolkit.set_geometry(0, 0, 1920, 1080)",
                            "toolkit.update_idletasks()", "toolkit.raise()", "toolkit.force_focus()"}},
-                      PlacementCase{"window gone", [](auto& t) { t.toolkit.alive = false; }, {}}));
+                      PlacementCase{"window gone", [](auto& test) { test.toolkit.alive = false; }, {}}));
 
 TEST_F(WindowPlacementTest, IconIsAppliedNowAndAgainAtItsDelaysInBothSizes) {
     toolkit.handle = MAIN_CLIENT;  // the icon goes to the top-level frame
@@ -647,37 +648,41 @@ TEST_P(ApplyIconTest, ReportsWhetherAnyFormOfTheIconWasSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowPlacement, ApplyIconTest,
-    ::testing::Values(
-        IconCase{"default icon and both sizes", [](auto&) {}, true, {ICON_SMALL, ICON_BIG}},
-        IconCase{"small size fails to load",
-                 [](auto& t) { t.native.failing_icon_sizes = {16}; },
-                 true,
-                 {ICON_BIG}},
-        IconCase{"default icon refused, window icon set",
-                 [](auto& t) {
-                     t.toolkit.refuse_default_icon = true;
-                     t.native.failing_icon_sizes = {16, 32};
-                 },
-                 true,
-                 {}},
-        IconCase{"toolkit refuses both, native icon set",
-                 [](auto& t) {
-                     t.toolkit.refuse_default_icon = true;
-                     t.toolkit.refuse_icon = true;
-                 },
-                 true,
-                 {ICON_SMALL, ICON_BIG}},
-        IconCase{"nothing accepted",
-                 [](auto& t) {
-                     t.toolkit.refuse_default_icon = true;
-                     t.toolkit.refuse_icon = true;
-                     t.native.failing_icon_sizes = {16, 32};
-                 },
-                 false,
-                 {}},
-        IconCase{"no icon file", [](auto& t) { t.icon_file = t.icon_directory / "missing.ico"; }, false, {}},
-        IconCase{
-            "icon path is a folder", [](auto& t) { t.icon_file = t.icon_directory.path(); }, false, {}}));
+    ::testing::Values(IconCase{"default icon and both sizes", [](auto&) {}, true, {ICON_SMALL, ICON_BIG}},
+                      IconCase{"small size fails to load",
+                               [](auto& test) { test.native.failing_icon_sizes = {16}; },
+                               true,
+                               {ICON_BIG}},
+                      IconCase{"default icon refused, window icon set",
+                               [](auto& test) {
+                                   test.toolkit.refuse_default_icon = true;
+                                   test.native.failing_icon_sizes = {16, 32};
+                               },
+                               true,
+                               {}},
+                      IconCase{"toolkit refuses both, native icon set",
+                               [](auto& test) {
+                                   test.toolkit.refuse_default_icon = true;
+                                   test.toolkit.refuse_icon = true;
+                               },
+                               true,
+                               {ICON_SMALL, ICON_BIG}},
+                      IconCase{"nothing accepted",
+                               [](auto& test) {
+                                   test.toolkit.refuse_default_icon = true;
+                                   test.toolkit.refuse_icon = true;
+                                   test.native.failing_icon_sizes = {16, 32};
+                               },
+                               false,
+                               {}},
+                      IconCase{"no icon file",
+                               [](auto& test) { test.icon_file = test.icon_directory / "missing.ico"; },
+                               false,
+                               {}},
+                      IconCase{"icon path is a folder",
+                               [](auto& test) { test.icon_file = test.icon_directory.path(); },
+                               false,
+                               {}}));
 
 TEST_F(WindowPlacementTest, IconReapplicationsFindingNoFileOrNoWindowDoNothing) {
     icon_file = icon_directory / "missing.ico";

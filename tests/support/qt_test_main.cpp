@@ -1,8 +1,8 @@
 // Entry of the GUI test programs: one QApplication for all tests, offscreen unless told otherwise.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -78,9 +78,17 @@ fs::path expected_pictures_folder(const fs::path& home) {
     return home / "Pictures";
 }
 
-fs::path bin_directory() { return LUMIVANE_BIN_DIR; }
-fs::path test_data_directory() { return LUMIVANE_TEST_DATA_DIR; }
-fs::path test_models_directory() { return LUMIVANE_TEST_MODELS_DIR; }
-fs::path source_directory() { return LUMIVANE_SOURCE_DIR; }
+fs::path bin_directory() {
+    return LUMIVANE_BIN_DIR;
+}
+fs::path test_data_directory() {
+    return LUMIVANE_TEST_DATA_DIR;
+}
+fs::path test_models_directory() {
+    return LUMIVANE_TEST_MODELS_DIR;
+}
+fs::path source_directory() {
+    return LUMIVANE_SOURCE_DIR;
+}
 
 }  // namespace lumivane::testing

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true, true},
         FriendlyCase{"report", "EN", "save_failed_title", REPORT_MESSAGE, true, false},
         FriendlyCase{"no_owner_uses_preference_file", "", "program_error_title", "disk full", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TranslationLayerTest, WarningsAndQuestionsNeverGetAFriendlyMessage) {
     struct Dialog {
