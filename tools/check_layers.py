@@ -24,6 +24,8 @@ import tempfile
 # Bottom to top.
 LAYERS = ["base", "platform", "shell", "imaging", "i18n", "errors", "engine", "workspace", "cli", "app"]
 UI = "ui"
+# Folders that hold only Qt code, so all of it counts as their ui part (app/ is the program's top).
+QT_FOLDERS = {"app"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -53,7 +55,7 @@ def part_of(relative):
     pieces = pathlib.PurePosixPath(relative).parts
     if len(pieces) < 2:
         return None
-    return Part(pieces[0], len(pieces) > 2 and pieces[1] == UI)
+    return Part(pieces[0], pieces[0] in QT_FOLDERS or (len(pieces) > 2 and pieces[1] == UI))
 
 
 def may_include(source, target):

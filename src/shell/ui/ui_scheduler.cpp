@@ -26,8 +26,8 @@ namespace {
 // A call posted from any thread: an event to the scheduler, which runs it on the UI thread.
 class PostedCall : public QEvent {
   public:
-    PostedCall(std::function<void()> fn, std::string name)
-        : QEvent(type()), fn(std::move(fn)), name(std::move(name)) {}
+    PostedCall(std::function<void()> call, std::string call_name)
+        : QEvent(type()), fn(std::move(call)), name(std::move(call_name)) {}
 
     static QEvent::Type type() {
         static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
