@@ -20,12 +20,12 @@
 #include "platform/windows_api_values.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "shell/ui/failure_trace.h"
 #include "shell/ui/qt_toolkit_window.h"
 #include "shell/ui/ui_scheduler.h"
+#include "shell/utf8_text.h"
 #include "shell/window_placement.h"
 #include "workspace/ui/preview_canvas.h"
 
@@ -293,7 +293,7 @@ void ObjectRemoverApp::_open_main_window() {
     activateWindow();
     placement_->_vrel_start_zoom_retries();
     remove_language_bar_in_integrated_mode();
-    if (!input_path.empty() && original_image.empty()) {
+    if (!input_path.empty() && !editor().has_photo()) {
         const auto path = expand_user(input_path);
         ui().after_idle([this, path] { _open_image(path); }, "_open_image");
     }

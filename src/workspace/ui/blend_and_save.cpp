@@ -11,7 +11,6 @@
 #include "errors/exception_text.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
-#include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
@@ -28,10 +27,6 @@ namespace {
 
 // Rest after the last slider movement before blending.
 constexpr int BLEND_DEBOUNCE_MS = 120;
-// Strengths this close to the ends take the denoised image or the photo itself, without blending.
-constexpr double FULL_STRENGTH = 0.999;
-constexpr double NO_STRENGTH = 0.001;
-constexpr double PERCENT = 100.0;
 
 // The save dialog's file types, shown as they stand.
 const std::vector<FileType>& save_file_types() {
@@ -53,18 +48,9 @@ void ObjectRemoverPanel::_schedule_blend() {
 
 void ObjectRemoverPanel::_apply_strength() {
     _blend_job.reset();
-    if (_denoised.empty() || original_image.empty()) {
-        return;
+    if (editor_.apply_strength()) {
+        _schedule_render();
     }
-    const double amount = std::clamp(strength_var.get() / PERCENT, 0.0, 1.0);
-    if (amount >= FULL_STRENGTH) {
-        result_image = _denoised;
-    } else if (amount <= NO_STRENGTH) {
-        result_image = original_image;
-    } else {
-        result_image = blend_photos(original_image, _denoised, amount);
-    }
-    _schedule_render();
 }
 
 std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::string_view fallback) const {
@@ -72,10 +58,10 @@ std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::stri
 }
 
 bool ObjectRemoverPanel::_is_original_file(const std::filesystem::path& path) const {
-    if (source_path.empty() || path.empty()) {
+    if (editor_.source_path().empty() || path.empty()) {
         return false;
     }
-    return refers_to_same_file(path, source_path);
+    return refers_to_same_file(path, editor_.source_path());
 }
 
 void ObjectRemoverPanel::_warn_original_protected() {
@@ -83,15 +69,15 @@ void ObjectRemoverPanel::_warn_original_protected() {
 }
 
 void ObjectRemoverPanel::_save_result() {
-    if (result_image.empty() || _saving) {
+    if (!editor_.has_result() || _saving) {
         return;
     }
     std::optional<std::filesystem::path> integrated_output;
     if (integrated_mode && !output_path.empty()) {
         integrated_output = expand_user(output_path);
     }
-    const auto default_name =
-        default_save_name(source_path, _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
+    const auto default_name = default_save_name(
+        editor_.source_path(), _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
 
     std::filesystem::path target;
     if (integrated_output) {
@@ -126,7 +112,7 @@ void ObjectRemoverPanel::_save_result() {
             return;
         }
     }
-    _write_result(result_image, target, integrated_output.has_value());
+    _write_result(editor_.result(), target, integrated_output.has_value());
 }
 
 void ObjectRemoverPanel::_show_saving_progress(bool saving) {
@@ -174,8 +160,9 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
             }
             try {
                 if (mailbox) {
-                    mailbox->post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
-                                  "_finish_save");
+                    mailbox->post(
+                        [this, failure, integrated_output] { _finish_save(failure, integrated_output); },
+                        "_finish_save");
                 }
             } catch (...) {
                 // Posting is best-effort; a window that is gone drops the post.

@@ -20,8 +20,8 @@
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
-#include "shell/utf8_text.h"
 #include "shell/ui/ui_scheduler.h"
+#include "shell/utf8_text.h"
 #include "workspace/ui/object_remover_panel.h"
 
 namespace lumivane {
@@ -78,7 +78,7 @@ ObjectRemoverPanel::~ObjectRemoverPanel() {
 }
 
 void ObjectRemoverPanel::_start_denoise() {
-    if (_processing || _saving || original_image.empty()) {
+    if (_processing || _saving || !editor_.has_photo()) {
         return;
     }
     if (!denoising_runtime_available()) {
@@ -93,7 +93,7 @@ void ObjectRemoverPanel::_start_denoise() {
         return;
     }
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
-    const Photo photo_copy = original_image;
+    const Photo photo_copy = editor_.photo();
 
     // A terminate request stays set on its run options, so every job gets fresh ones (made before
     // the job counts as running, so a failure here leaves the editor as it was).
@@ -124,9 +124,10 @@ void ObjectRemoverPanel::_launch_denoise_worker(const Photo& photo_copy) {
     // Owned by the panel: joined by the finish step or by the destructor. _close_application ends
     // the process without waiting for it.
     try {
-        _denoise_thread = std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
-            _denoise_worker(photo_copy, run_options, sessions);
-        });
+        _denoise_thread =
+            std::thread([this, photo_copy, run_options = _run_options, sessions = _denoise_session] {
+                _denoise_worker(photo_copy, run_options, sessions);
+            });
     } catch (...) {
         // No thread to be had: the job fails at once instead of running forever.
         _finish_denoise(Photo(), std::current_exception());
@@ -156,7 +157,8 @@ void ObjectRemoverPanel::_denoise_worker(const Photo& photo_copy,
     try {
         if (_ui_mailbox) {
             // Dropped when the window is gone: the outcome then has no one to go to.
-            _ui_mailbox->post([this, result, failure] { _finish_denoise(result, failure); }, "_finish_denoise");
+            _ui_mailbox->post([this, result, failure] { _finish_denoise(result, failure); },
+                              "_finish_denoise");
         }
     } catch (...) {
         // Posting is best-effort.
@@ -191,7 +193,7 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
     }
 
     _stop_progress(true);
-    _denoised = result;
+    editor_.set_denoised(result);
     _apply_strength();
     tool_mode.set(_tr("preview_result"));
     _set_status(_tr("denoise_done"));

@@ -21,6 +21,7 @@
 
 #include "i18n/text_fields.h"
 #include "imaging/photo.h"
+#include "workspace/editor_state.h"
 #include "workspace/observable.h"
 
 class QFrame;
@@ -60,7 +61,8 @@ struct SliderRow {
 };
 
 class ObjectRemoverPanel {
-public:
+  public:
+    ObjectRemoverPanel();
     // Cancels a running denoise job and waits for the job's and the save's threads: a save runs to
     // its end first, so its file is complete. No thread outlives the panel.
     virtual ~ObjectRemoverPanel();
@@ -76,15 +78,15 @@ public:
     virtual UiScheduler& ui() = 0;
     virtual WindowPlacement& placement() = 0;
 
+    // The photo, its result and denoised image, the strength, the view and its pan.
+    EditorState& editor() { return editor_; }
+    const EditorState& editor() const { return editor_; }
+
     // ---- panel state (initial values: _init_object_remover_state) ----
-    Photo original_image;
-    Photo result_image;
-    std::filesystem::path source_path;
     Observable<std::string> tool_mode;
+    // The view's text in the interface language; the editor's view follows it.
     Observable<std::string> view_mode;
-    Observable<double> strength_var{100.0};
     std::shared_ptr<DenoiseSessionCache> _denoise_session;  // created by the first job
-    Photo _denoised;
     std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n_widgets;
     std::vector<SliderRow> _slider_rows;
     std::vector<QPointer<QWidget>> _editor_widgets;
@@ -97,11 +99,6 @@ public:
     // A close request arrived while saving: the close follows once the file is complete.
     bool _close_after_save = false;
     std::string _status_before_save;  // restored when the save fails
-    std::optional<std::pair<double, double>> _pan_center;
-    struct PanStart {
-        double pointer_x, pointer_y, center_x, center_y;
-    };
-    std::optional<PanStart> _pan_start;
     std::optional<UiTimerId> _render_job;
     bool _processing = false;
     double _progress_value = 0.0;
@@ -153,9 +150,9 @@ public:
     void _build_object_canvas();
     QPixmap _load_header_logo() const;
     std::string _header_title_text() const;
-    int _add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable, double from,
-                        double to, int steps, std::string_view format = "percent_value", double snap = 1,
-                        std::function<void(double)> command = {});
+    int _add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable,
+                        double from, double to, int steps, std::string_view format = "percent_value",
+                        double snap = 1, std::function<void(double)> command = {});
     void _refresh_slider_value(const SliderRow& row);
     std::vector<std::string> _preview_values() const;
     std::vector<std::string> _view_values() const;
@@ -216,6 +213,9 @@ public:
     // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated
     // exit; then the close that was requested during the save, if any.
     void _finish_save(std::exception_ptr failure, bool integrated_output);
+
+  private:
+    EditorState editor_;
 };
 
 }  // namespace lumivane

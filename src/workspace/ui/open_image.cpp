@@ -108,15 +108,10 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         return;
     }
 
-    source_path = filename;
     if (use_dialog && !integrated_mode) {
         _save_last_image_directory(filename);
     }
-
-    original_image = photo;
-    result_image = photo;  // photos never change in place, so sharing the pixels makes a separate copy
-    _denoised = Photo();
-    _pan_center.reset();
+    editor_.open_photo(photo, filename);
     try {
         if (canvas) {
             canvas->setCursor(Qt::ArrowCursor);

@@ -51,15 +51,18 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
+ObjectRemoverPanel::ObjectRemoverPanel() {
+    // The editor's view follows the view's text, whoever sets it.
+    view_mode.on_change([this](const std::string& text) {
+        editor_.set_view(_canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);
+    });
+}
+
 void ObjectRemoverPanel::_init_object_remover_state() {
-    original_image = Photo();
-    result_image = Photo();
-    source_path.clear();
+    editor_ = EditorState();
     tool_mode.set(_tr("preview_result"));
     view_mode.set(_tr("view_fit"));
-    strength_var.set(100.0);
     _denoise_session.reset();
-    _denoised = Photo();
     _i18n_widgets.clear();
     _slider_rows.clear();
     _editor_widgets.clear();
@@ -69,8 +72,6 @@ void ObjectRemoverPanel::_init_object_remover_state() {
     _closing = false;
     _file_dialog_open = false;
     _canvas_photo = Photo();
-    _pan_center.reset();
-    _pan_start.reset();
     _render_job.reset();
     _processing = false;
     _progress_value = 0.0;
@@ -301,7 +302,7 @@ void ObjectRemoverPanel::_set_editor_enabled(bool enabled) {
         }
     }
     if (save_button) {
-        save_button->setEnabled(enabled && !result_image.empty());
+        save_button->setEnabled(enabled && editor_.has_result());
     }
 }
 
@@ -369,7 +370,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     view_mode.set(_tr(view_key));
 
     // 9. The status speaks the new language only while it has nothing to report.
-    if (original_image.empty()) {
+    if (!editor_.has_photo()) {
         _set_status(_tr("no_image_open"));
     }
 

@@ -141,7 +141,7 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     auto* slider_grid = new QGridLayout(slider_rows);
     slider_grid->setContentsMargins(0, 0, 0, 0);
     slider_grid->setSpacing(0);
-    _add_slider_row(slider_rows, 0, "denoise_strength", strength_var, 0, 100, 100, "percent_value", 1,
+    _add_slider_row(slider_rows, 0, "denoise_strength", editor_.strength(), 0, 100, 100, "percent_value", 1,
                     [this](double) { _schedule_blend(); });
     column->addWidget(slider_rows);
 

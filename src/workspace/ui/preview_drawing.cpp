@@ -49,13 +49,13 @@ void ObjectRemoverPanel::_schedule_render() {
 }
 
 Photo ObjectRemoverPanel::_preview_image() const {
-    if (result_image.empty()) {
+    if (!editor_.has_result()) {
         return {};
     }
-    if (_canonical_text(tool_mode.get()) == "preview_original" && !original_image.empty()) {
-        return original_image;
+    if (_canonical_text(tool_mode.get()) == "preview_original" && editor_.has_photo()) {
+        return editor_.photo();
     }
-    return result_image;
+    return editor_.result();
 }
 
 void ObjectRemoverPanel::_render_canvas() {
@@ -86,14 +86,10 @@ void ObjectRemoverPanel::_render_canvas() {
 
         Photo shown;
         QPoint origin;
-        if (_canonical_text(view_mode.get()) == "view_100") {
-            std::optional<PanCentre> centre;
-            if (_pan_center) {
-                centre = PanCentre{_pan_center->first, _pan_center->second};
-            }
-            const auto region =
-                actual_size_region(photo.width(), photo.height(), canvas_width, canvas_height, centre);
-            _pan_center = std::pair{region.centre.x, region.centre.y};
+        if (editor_.view() == PreviewView::actual_size) {
+            const auto region = actual_size_region(photo.width(), photo.height(), canvas_width, canvas_height,
+                                                   editor_.pan_centre());
+            editor_.set_pan_centre(region.centre);
             const bool whole_photo = region.width == photo.width() && region.height == photo.height();
             // Only the visible region is copied; a photo that fits is shown from its own pixels.
             shown =
@@ -126,10 +122,10 @@ void ObjectRemoverPanel::_render_canvas() {
 }
 
 void ObjectRemoverPanel::_view_changed() {
-    _pan_center.reset();
+    editor_.reset_pan();
     try {
         if (canvas) {
-            const bool actual_size = _canonical_text(view_mode.get()) == "view_100";
+            const bool actual_size = editor_.view() == PreviewView::actual_size;
             canvas->setCursor(actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
         }
     } catch (...) {
@@ -139,24 +135,17 @@ void ObjectRemoverPanel::_view_changed() {
 }
 
 void ObjectRemoverPanel::_on_canvas_press(double x, double y) {
-    if (_canonical_text(view_mode.get()) != "view_100" || original_image.empty() || !_pan_center) {
-        return;
-    }
-    _pan_start = PanStart{x, y, _pan_center->first, _pan_center->second};
+    editor_.start_pan(x, y);
 }
 
 void ObjectRemoverPanel::_on_canvas_drag(double x, double y) {
-    if (!_pan_start) {
-        return;
+    if (editor_.drag_pan(x, y)) {
+        _render_canvas();
     }
-    const auto centre = dragged_pan_centre(_pan_start->pointer_x, _pan_start->pointer_y,
-                                           PanCentre{_pan_start->center_x, _pan_start->center_y}, x, y);
-    _pan_center = std::pair{centre.x, centre.y};
-    _render_canvas();
 }
 
 void ObjectRemoverPanel::_on_canvas_release(double, double) {
-    _pan_start.reset();
+    editor_.end_pan();
 }
 
 }  // namespace lumivane

@@ -91,7 +91,7 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
         ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement()._vrel_zoom_done; }, SETTLE_TIMEOUT_MS))
             << "the window was never maximized";
         app_->_open_image(photo_path);
-        ASSERT_FALSE(app_->original_image.empty());
+        ASSERT_FALSE(app_->editor().photo().empty());
         // Long enough for the second draw and the later zoom retries.
         QTest::qWait(400);
         QApplication::sendPostedEvents();
@@ -169,8 +169,8 @@ void ScreenFit::window_stays_inside_the_work_area() {
     const QRect area = work_area();
     EXPECT_TRUE(area.contains(app_->frameGeometry()))
         << "window " << app_->frameGeometry().width() << " x " << app_->frameGeometry().height() << " at "
-        << app_->frameGeometry().x() << ", " << app_->frameGeometry().y() << " on a work area of " << area.width()
-        << " x " << area.height();
+        << app_->frameGeometry().x() << ", " << app_->frameGeometry().y() << " on a work area of "
+        << area.width() << " x " << area.height();
     // Nothing in the window asks for more than the work area.
     const QSize least = app_->minimumSizeHint().expandedTo(app_->minimumSize());
     EXPECT_LE(least.width(), area.width());
@@ -191,7 +191,8 @@ void ScreenFit::every_control_is_visible_reachable_and_has_a_size() {
             // Reachable: scrolled to, the whole control lies in the sidebar's viewport.
             scroll->ensureWidgetVisible(widget, 0, 0);
             QApplication::processEvents();
-            const QRect viewport(scroll->viewport()->mapTo(app_.get(), QPoint(0, 0)), scroll->viewport()->size());
+            const QRect viewport(scroll->viewport()->mapTo(app_.get(), QPoint(0, 0)),
+                                 scroll->viewport()->size());
             EXPECT_TRUE(viewport.contains(in_window(widget)))
                 << "at " << in_window(widget).x() << ", " << in_window(widget).y() << " size "
                 << widget->width() << " x " << widget->height() << "; viewport " << viewport.width() << " x "
@@ -246,7 +247,8 @@ void ScreenFit::with_room_part_31_sizes_hold() {
     // The title keeps its font: its text fits in full.
     const QFontMetrics metrics(app.app_name_label->font());
     EXPECT_EQ(app.app_name_label->font().pixelSize(), 22);
-    EXPECT_LE(metrics.horizontalAdvance(app.app_name_label->text()), app.app_name_label->contentsRect().width());
+    EXPECT_LE(metrics.horizontalAdvance(app.app_name_label->text()),
+              app.app_name_label->contentsRect().width());
 }
 
 // True when most 2 x 2 blocks of the picture are one colour, as a picture enlarged from fewer

@@ -25,7 +25,7 @@ class RoadDenoise : public ::testing::Test {
   protected:
     void open_photo(const Photo& photo) {
         app->_open_image(write_photo(env.scratch() / "photo.png", photo));
-        ASSERT_EQ(app->original_image, photo);
+        ASSERT_EQ(app->editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -47,12 +47,12 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     // Neither a second start nor an open replaces the photo while the job runs.
     app->_start_denoise();
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
-    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->editor().photo(), photo);
 
     ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
-    EXPECT_LE(max_channel_difference(app->_denoised, photo), 1);
-    EXPECT_TRUE(app->result_image.shares_pixels_with(app->_denoised));  // strength 100
+    EXPECT_LE(max_channel_difference(app->editor().denoised(), photo), 1);
+    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().denoised()));  // strength 100
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
     EXPECT_EQ(app->_progress_value, 100.0);
     if (app->progress_percent_label) {
@@ -72,14 +72,14 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     open_photo(photo);
 
     // Before any job the slider changes nothing but its label.
-    app->strength_var.set(50);
+    app->editor().strength().set(50);
     app->_schedule_blend();
     ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
-    EXPECT_TRUE(app->result_image.shares_pixels_with(app->original_image));
+    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().photo()));
 
-    app->strength_var.set(100);
+    app->editor().strength().set(100);
     run_denoise_job(*app);
-    const Photo denoised = app->_denoised;
+    const Photo denoised = app->editor().denoised();
     ASSERT_GT(max_channel_difference(denoised, photo), 0) << "the demo model should change the photo";
 
     struct Case {
@@ -88,19 +88,19 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     };
     const Case cases[] = {{100, &denoised}, {0, &photo}, {50, nullptr}, {99, nullptr}, {1, nullptr}};
     for (const auto& c : cases) {
-        app->strength_var.set(c.strength);
+        app->editor().strength().set(c.strength);
         app->_schedule_blend();
         app->_schedule_blend();  // a burst blends once, after the last request
         ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
         if (c.same_as != nullptr) {
-            EXPECT_TRUE(app->result_image.shares_pixels_with(c.same_as == &photo ? app->original_image
-                                                                                 : app->_denoised))
+            EXPECT_TRUE(app->editor().result().shares_pixels_with(
+                c.same_as == &photo ? app->editor().photo() : app->editor().denoised()))
                 << c.strength;
             continue;
         }
         const double amount = c.strength / 100.0;
-        const auto result = app->result_image.pixels();
-        const auto a = app->original_image.pixels();
+        const auto result = app->editor().result().pixels();
+        const auto a = app->editor().photo().pixels();
         const auto b = denoised.pixels();
         for (std::size_t i = 0; i < result.size(); ++i) {
             ASSERT_NEAR(result[i], a[i] * (1 - amount) + b[i] * amount, 1.0) << c.strength << " at " << i;
@@ -112,7 +112,7 @@ TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
     env.install_model(test_models_directory() / "slow_open.onnx");
     open_photo(pattern_photo(64, 48));
     const Photo earlier = pattern_photo(64, 48, 99);
-    app->_denoised = earlier;
+    app->editor().set_denoised(earlier);
 
     app->_start_denoise();
     // The launch comes 120 ms after the start; the progress has crept by then and the tile runs.
@@ -128,7 +128,7 @@ TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
     EXPECT_FALSE(app->_cancel_requested.load());
     EXPECT_EQ(app->_progress_value, 0.0);
-    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     env.install_model(test_models_directory() / "flat_output_open.onnx");
     open_photo(pattern_photo(16, 16));
     const Photo earlier = pattern_photo(16, 16, 5);
-    app->_denoised = earlier;
+    app->editor().set_denoised(earlier);
 
     run_denoise_job(*app);
 
@@ -160,7 +160,7 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_TRUE(dialog.message.starts_with(_vrel_error_texts_for_language("EN").generic)) << dialog.message;
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
     EXPECT_EQ(app->_progress_value, 0.0);
-    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
 }
 
 TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {

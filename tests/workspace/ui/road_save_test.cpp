@@ -41,7 +41,7 @@ class RoadSave : public ::testing::Test {
     void SetUp() override {
         source = write_photo(env.scratch() / "photos" / "beach.png", photo);
         app->_open_image(source);
-        ASSERT_EQ(app->original_image, photo);
+        ASSERT_EQ(app->editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -120,7 +120,7 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
         EXPECT_FALSE(app->open_button->isEnabled());
     }
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
-    EXPECT_EQ(app->original_image, photo);  // no photo is replaced while its result is written
+    EXPECT_EQ(app->editor().photo(), photo);  // no photo is replaced while its result is written
 
     ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -165,7 +165,7 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
     EXPECT_EQ(status_of(*app), "untouched");
-    EXPECT_EQ(app->result_image, photo);
+    EXPECT_EQ(app->editor().result(), photo);
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -175,7 +175,7 @@ TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
         SCOPED_TRACE(stem);
         const fs::path folder = env.scratch() / path_from_utf8("F\xc3\xb6to " + stem);
         app->_open_image(write_photo(folder / path_from_utf8(stem + ".png"), photo));
-        ASSERT_EQ(path_to_utf8(app->source_path.filename()), stem + ".png");
+        ASSERT_EQ(path_to_utf8(app->editor().source_path().filename()), stem + ".png");
         const auto target = folder / path_from_utf8(stem + "_result.png");
         env.dialogs().choose_next(target);
 
@@ -293,7 +293,7 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     ASSERT_TRUE(input && output);
     AppEnvironment env{integrated_options(input, output)};
     auto app = env.open_app();
-    ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
     if (app->save_button) {
         app->save_button->click();
     } else {
@@ -335,12 +335,12 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     AppEnvironment env{integrated ? integrated_options(input, output) : CommandLineOptions{}};
     auto app = env.open_app();
     if (integrated) {
-        ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
+        ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
     } else {
         app->_open_image(fs::path(input));
         env.dialogs().choose_next(fs::path(output));
     }
-    ASSERT_FALSE(app->original_image.empty());
+    ASSERT_FALSE(app->editor().photo().empty());
 
     app->_save_result();
     ASSERT_TRUE(app->_saving);
@@ -367,11 +367,11 @@ TEST_P(RoadCloseWhileSaving, GivesACompleteFileAndNothingBesideItAndStatusZero) 
     const auto output = folder / "host" / "result.png";
     fs::create_directories(output.parent_path());
 
-    const auto result = run_program(
-        QApplication::applicationFilePath().toStdString(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=RoadCloseWhileSavingChild.DISABLED_ClosesDuringTheSave"},
-        {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(), std::string("ROAD_MODE=") + GetParam(),
-         "QT_QPA_PLATFORM=offscreen"});
+    const auto result = run_program(QApplication::applicationFilePath().toStdString(),
+                                    {"--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=RoadCloseWhileSavingChild.DISABLED_ClosesDuringTheSave"},
+                                    {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(),
+                                     std::string("ROAD_MODE=") + GetParam(), "QT_QPA_PLATFORM=offscreen"});
 
     EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
     EXPECT_NE(result.standard_output.find("close requested during the save"), std::string::npos)

@@ -221,10 +221,7 @@ class WorkspacePanel : public ::testing::Test {
         panel_->build();
         return *panel_;
     }
-    void open_photo(TestPanel& panel, const Photo& photo) {
-        panel.original_image = photo;
-        panel.result_image = photo;
-    }
+    void open_photo(TestPanel& panel, const Photo& photo) { panel.editor().open_photo(photo, {}); }
     QSlider* strength_slider() {
         return panel_->main_window()->findChild<QSlider*>("denoise_strength_slider");
     }
@@ -273,7 +270,7 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
     EXPECT_TRUE(panel.tool_selector->isEnabled());
     EXPECT_TRUE(strength_slider()->isEnabled());
     EXPECT_EQ(strength_slider()->value(), 100);
-    EXPECT_EQ(panel.strength_var.get(), 100.0);
+    EXPECT_EQ(panel.editor().strength().get(), 100.0);
     EXPECT_EQ(panel.progress_bar->value(), 0);
     EXPECT_EQ(panel.logo_label, nullptr);
     EXPECT_EQ(panel.back_button, nullptr);
@@ -372,7 +369,7 @@ TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
                  {false, true, false, false},
                  {false, false, false, false}};
     for (const auto& c : cases) {
-        panel.result_image = c.photo_open ? position_photo(4, 4) : Photo();
+        panel.editor().set_result(c.photo_open ? position_photo(4, 4) : Photo());
         for (const bool cancel_state : {true, false}) {
             panel.cancel_button->setEnabled(cancel_state);
             panel._set_editor_enabled(c.enabled);
@@ -439,10 +436,10 @@ TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
 TEST_F(WorkspacePanel, SliderMovesInWholeStepsAndFormatsItsValue) {
     auto& panel = build();
     strength_slider()->setValue(37);
-    EXPECT_EQ(panel.strength_var.get(), 37.0);
+    EXPECT_EQ(panel.editor().strength().get(), 37.0);
     EXPECT_EQ(text_of(panel._slider_rows.at(0).label), "37 %");
     // The variable leads the handle, too.
-    panel.strength_var.set(64.0);
+    panel.editor().strength().set(64.0);
     EXPECT_EQ(strength_slider()->value(), 64);
 }
 
@@ -517,8 +514,8 @@ TEST_F(WorkspacePanel, PreviewShowsTheChosenImage) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
     panel.view_selector->select_by_user("100 %");
-    panel.original_image = position_photo(80, 50);
-    panel.result_image = Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200));
+    panel.editor().open_photo(position_photo(80, 50), {});
+    panel.editor().set_result(Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200)));
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), QColor(200, 200, 200));
     panel.tool_selector->select_by_user("Original");
@@ -535,25 +532,25 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
 
     // A press before the first draw of the view starts no drag.
     panel._on_canvas_press(50, 50);
-    EXPECT_FALSE(panel._pan_start.has_value());
+    EXPECT_FALSE(panel.editor().panning());
 
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().size(), QSize(120, 70));
     EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(0, 0));
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
-    EXPECT_EQ(panel._pan_center, (std::pair{300.0, 200.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{300.0, 200.0}));
 
     QTest::mousePress(panel.canvas, Qt::LeftButton, {}, QPoint(50, 50));
-    ASSERT_TRUE(panel._pan_start.has_value());
+    ASSERT_TRUE(panel.editor().panning());
     QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas->mapToGlobal(QPointF(40, 45)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel.canvas, &motion);
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
     panel._on_canvas_drag(-1000, -1000);  // far past the bottom-right corner
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
-    EXPECT_EQ(panel._pan_center, (std::pair{540.0, 365.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{540.0, 365.0}));
     QTest::mouseRelease(panel.canvas, Qt::LeftButton, {}, QPoint(0, 0));
-    EXPECT_FALSE(panel._pan_start.has_value());
+    EXPECT_FALSE(panel.editor().panning());
 
     // The other preview shows the same region; fit and back recentres.
     panel.tool_selector->select_by_user("Original");
@@ -576,7 +573,7 @@ TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
     panel._on_canvas_drag(70, 40);
     EXPECT_EQ(panel.canvas->shown_image().size(), QSize(80, 50));
     EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(20, 10));
-    EXPECT_EQ(panel._pan_center, (std::pair{60.0, 35.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{60.0, 35.0}));
 }
 
 TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndStatus) {
