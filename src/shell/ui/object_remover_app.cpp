@@ -309,7 +309,6 @@ void ObjectRemoverApp::_close_application() {
         return;
     }
     _closing = true;
-    _processing = false;
     try {
         scheduler_->shut_down();
     } catch (...) {

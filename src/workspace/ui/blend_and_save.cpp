@@ -125,7 +125,7 @@ void ObjectRemoverPanel::_show_saving_progress(bool saving) {
             set_widget_text(progress_percent_label, "");
         }
     } else {
-        _set_progress_value(_progress_value);
+        show_progress_value();
     }
 }
 

@@ -2,7 +2,7 @@
 // The editor workspace: panel state and behaviour shared by the layout, opening photos, the preview
 // canvas, the denoise job and the strength blend with saving. Each of those lives in its own
 // source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
-// preview_drawing.cpp, denoise_job.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
+// preview_drawing.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
 // supplies the application services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
 
@@ -21,6 +21,7 @@
 
 #include "i18n/text_fields.h"
 #include "imaging/photo.h"
+#include "workspace/denoise_job.h"
 #include "workspace/editor_state.h"
 #include "workspace/observable.h"
 
@@ -34,13 +35,8 @@ class QPushButton;
 class QSlider;
 class QWidget;
 
-namespace Ort {
-struct RunOptions;
-}
-
 namespace lumivane {
 
-class DenoiseSessionCache;
 class PreviewCanvas;
 class SegmentedSelector;
 class UiMailbox;
@@ -81,18 +77,18 @@ class ObjectRemoverPanel {
     // The photo, its result and denoised image, the strength, the view and its pan.
     EditorState& editor() { return editor_; }
     const EditorState& editor() const { return editor_; }
+    // The denoise job with its thread, cancel flag and estimated progress.
+    DenoiseJob& denoise_job() { return *denoise_job_; }
+    const DenoiseJob& denoise_job() const { return *denoise_job_; }
 
     // ---- panel state (initial values: _init_object_remover_state) ----
     Observable<std::string> tool_mode;
     // The view's text in the interface language; the editor's view follows it.
     Observable<std::string> view_mode;
-    std::shared_ptr<DenoiseSessionCache> _denoise_session;  // created by the first job
     std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n_widgets;
     std::vector<SliderRow> _slider_rows;
     std::vector<QPointer<QWidget>> _editor_widgets;
     std::optional<UiTimerId> _blend_job;
-    std::atomic<bool> _cancel_requested{false};
-    std::shared_ptr<Ort::RunOptions> _run_options;
     bool _closing = false;
     bool _file_dialog_open = false;
     bool _saving = false;  // a result is being encoded off the UI thread
@@ -100,15 +96,11 @@ class ObjectRemoverPanel {
     bool _close_after_save = false;
     std::string _status_before_save;  // restored when the save fails
     std::optional<UiTimerId> _render_job;
-    bool _processing = false;
-    double _progress_value = 0.0;
-    double _progress_target = 0.0;
-    std::optional<UiTimerId> _progress_job;
+    std::optional<UiTimerId> _progress_job;  // the next tick of the estimated progress
 
-    // The worker threads of this panel. Each is started on the UI thread and joined there: by the
-    // finish step it posts, or by the destructor. A thread reaches the UI thread only through the
-    // shared mailbox, which outlives the scheduler and then drops its posts.
-    std::thread _denoise_thread;
+    // The save's worker thread, started on the UI thread and joined there: by the finish step it
+    // posts, or by the destructor. It reaches the UI thread only through the shared mailbox, which
+    // outlives the scheduler and then drops its posts.
     std::thread _save_thread;
     std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
 
@@ -179,24 +171,16 @@ class ObjectRemoverPanel {
     // The pixels on the canvas (the cut-out region or the fitted image), held while they are shown.
     Photo _canvas_photo;
 
-    // ---- denoise job and progress (denoise_job.cpp) ----
+    // ---- denoise job and progress (panel_denoise.cpp) ----
     void _start_denoise();
     void _cancel_denoise();
-    void _launch_denoise_worker(const Photo& photo_copy);
+    // The job's outcome on screen: the result, the cancellation or the failure dialog.
     void _finish_denoise(const Photo& result, std::exception_ptr failure);
     void _start_progress(const std::string& status_text);
     void _stop_progress(bool completed = false);
+    // Shows a progress value; while the job runs the shown value never falls.
     void _set_progress_value(double value);
-    void _set_progress_target(double value);
     void _advance_estimated_progress();
-    // Called on the worker thread: posts a status line and a progress target to the UI thread
-    // (through _ui_mailbox; dropped once the window is gone).
-    void _queue_processing_status(std::string key, double target, TextFields fields);
-    // Body of the job's worker thread (runs on it): denoises the copy and posts the outcome. The run
-    // options, the session cache and the mailbox are the job's own references; of the panel it reads
-    // only the cancel flag, and the panel joins the thread before that goes.
-    void _denoise_worker(const Photo& photo_copy, std::shared_ptr<Ort::RunOptions> run_options,
-                         std::shared_ptr<DenoiseSessionCache> sessions);
 
     // ---- strength blend and saving (blend_and_save.cpp) ----
     void _schedule_blend();
@@ -215,7 +199,12 @@ class ObjectRemoverPanel {
     void _finish_save(std::exception_ptr failure, bool integrated_output);
 
   private:
+    std::unique_ptr<DenoiseJob> make_denoise_job();
+    // The bar and the percent text for the job's progress value.
+    void show_progress_value();
+
     EditorState editor_;
+    std::unique_ptr<DenoiseJob> denoise_job_ = make_denoise_job();
 };
 
 }  // namespace lumivane

@@ -39,7 +39,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED
 
 void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
     // A running job works on a copy of this photo; a save in progress writes the current result.
-    if (_processing || _saving || _file_dialog_open) {
+    if (denoise_job().running() || _saving || _file_dialog_open) {
         return;
     }
     std::filesystem::path filename = path.value_or(std::filesystem::path());
@@ -82,7 +82,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     }
     try {
         if (open_button) {
-            open_button->setEnabled(!_processing);
+            open_button->setEnabled(!denoise_job().running());
         }
     } catch (...) {
         // Best-effort: the next state change sets the button again.

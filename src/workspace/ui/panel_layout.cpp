@@ -62,20 +62,14 @@ void ObjectRemoverPanel::_init_object_remover_state() {
     editor_ = EditorState();
     tool_mode.set(_tr("preview_result"));
     view_mode.set(_tr("view_fit"));
-    _denoise_session.reset();
     _i18n_widgets.clear();
     _slider_rows.clear();
     _editor_widgets.clear();
     _blend_job.reset();
-    _cancel_requested = false;
-    _run_options.reset();
     _closing = false;
     _file_dialog_open = false;
     _canvas_photo = Photo();
     _render_job.reset();
-    _processing = false;
-    _progress_value = 0.0;
-    _progress_target = 0.0;
     _progress_job.reset();
 }
 

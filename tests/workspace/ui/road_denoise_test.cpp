@@ -49,12 +49,12 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
     EXPECT_EQ(app->editor().photo(), photo);
 
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
     EXPECT_LE(max_channel_difference(app->editor().denoised(), photo), 1);
     EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().denoised()));  // strength 100
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
-    EXPECT_EQ(app->_progress_value, 100.0);
+    EXPECT_EQ(app->denoise_job().progress().value(), 100.0);
     if (app->progress_percent_label) {
         EXPECT_EQ(app->progress_percent_label->text().toStdString(),
                   app->_tr("progress_percent", {{"value", "100"}}));
@@ -116,18 +116,18 @@ TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
 
     app->_start_denoise();
     // The launch comes 120 ms after the start; the progress has crept by then and the tile runs.
-    ASSERT_TRUE(wait_for([&] { return app->_progress_value >= 1.0; }));
-    ASSERT_TRUE(app->_processing);
+    ASSERT_TRUE(wait_for([&] { return app->denoise_job().progress().value() >= 1.0; }));
+    ASSERT_TRUE(app->denoise_job().running());
     app->_cancel_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("cancelling"));
     if (app->cancel_button) {
         EXPECT_FALSE(app->cancel_button->isEnabled());
     }
 
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
-    EXPECT_FALSE(app->_cancel_requested.load());
-    EXPECT_EQ(app->_progress_value, 0.0);
+    EXPECT_FALSE(app->denoise_job().cancel_requested());
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
     EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
@@ -138,7 +138,7 @@ TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
     app->_start_denoise();
     app->_cancel_denoise();
     app->_cancel_denoise();  // a second request changes nothing
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
 
     // The next job starts clean and succeeds.
@@ -159,7 +159,7 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_EQ(dialog.title, app->_tr("processing_failed_title"));
     EXPECT_TRUE(dialog.message.starts_with(_vrel_error_texts_for_language("EN").generic)) << dialog.message;
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->_progress_value, 0.0);
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
     EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
 }
 
@@ -170,7 +170,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
         std::atomic<bool> marker{false};
         std::thread worker([&] {
             for (const auto& [done, target] : tiles) {
-                app->_queue_processing_status(
+                app->denoise_job().post_status(
                     "denoise_running", target,
                     {{"done", std::to_string(done)}, {"total", std::to_string(total)}});
             }
@@ -184,15 +184,13 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     app->_set_status("idle");
     post_from_worker({{1, 96}}, 1);
     EXPECT_EQ(status_of(*app), "idle");
-    EXPECT_EQ(app->_progress_target, 0.0);
+    EXPECT_EQ(app->denoise_job().progress().target(), 0.0);
 
     // During a job the last status wins and the target follows the tiles.
-    app->_processing = true;
-    app->_progress_target = PROGRESS_START_TARGET;
+    app->denoise_job().begin();
     post_from_worker({{1, 28}, {2, 51}, {3, 73}}, 4);
     EXPECT_EQ(status_of(*app), app->_tr("denoise_running", {{"done", "3"}, {"total", "4"}}));
-    EXPECT_EQ(app->_progress_target, 73.0);
-    app->_processing = false;
+    EXPECT_EQ(app->denoise_job().progress().target(), 73.0);
 }
 
 TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
@@ -217,10 +215,10 @@ TEST_F(RoadDenoise, ProgressOnlyRisesDuringAJob) {
     std::vector<double> seen;
     app->_start_denoise();
     ASSERT_TRUE(wait_for([&] {
-        if (app->_processing) {
-            seen.push_back(app->_progress_value);
+        if (app->denoise_job().running()) {
+            seen.push_back(app->denoise_job().progress().value());
         }
-        return !app->_processing;
+        return !app->denoise_job().running();
     }));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -233,7 +231,7 @@ TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
 
     app->_start_denoise();
 
-    EXPECT_FALSE(app->_processing);
+    EXPECT_FALSE(app->denoise_job().running());
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("model_missing"));
     EXPECT_NE(env.dialogs().last().message.find(VREL_AI_PATH.string()), std::string::npos)
@@ -243,7 +241,7 @@ TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
 TEST_F(RoadDenoise, NothingHappensWithoutAPhoto) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     app->_start_denoise();
-    EXPECT_FALSE(app->_processing);
+    EXPECT_FALSE(app->denoise_job().running());
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 

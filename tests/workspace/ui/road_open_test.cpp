@@ -55,7 +55,7 @@ TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     EXPECT_EQ(app->editor().source_path(), path);
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->_progress_value, 0.0);
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
     if (app->remove_button && app->save_button) {
         EXPECT_TRUE(app->remove_button->isEnabled());
         EXPECT_TRUE(app->save_button->isEnabled());

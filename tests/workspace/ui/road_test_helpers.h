@@ -75,8 +75,8 @@ inline bool wait_for(const std::function<bool()>& condition, int timeout_ms = JO
 // Runs one denoise job to its end, as the denoise button does.
 inline void run_denoise_job(ObjectRemoverApp& app) {
     app._start_denoise();
-    ASSERT_TRUE(app._processing);
-    ASSERT_TRUE(wait_for([&] { return !app._processing; })) << "the job did not finish";
+    ASSERT_TRUE(app.denoise_job().running());
+    ASSERT_TRUE(wait_for([&] { return !app.denoise_job().running(); })) << "the job did not finish";
 }
 
 // Saves through _save_result and waits until the write has finished on its thread.
