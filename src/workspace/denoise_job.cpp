@@ -23,7 +23,7 @@ bool is_cancellation(const std::exception_ptr& failure) {
 
 }  // namespace
 
-DenoiseJob::DenoiseJob(Post post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise,
+DenoiseJob::DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise,
                        SessionCacheFactory make_sessions)
     : post_(std::move(post)),
       on_status_(std::move(on_status)),

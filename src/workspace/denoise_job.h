@@ -20,6 +20,7 @@
 #include "i18n/text_fields.h"
 #include "imaging/photo.h"
 #include "workspace/estimated_progress.h"
+#include "workspace/post_to_ui.h"
 
 namespace lumivane {
 
@@ -27,9 +28,6 @@ class DenoiseSessionCache;
 
 class DenoiseJob {
   public:
-    // Runs a task on the UI thread after the tasks posted before it, or drops it. Called on the
-    // worker thread.
-    using Post = std::function<void(std::function<void()> task, std::string name)>;
     // A status line of the running job: its message key and fields. Called on the UI thread, after
     // the job has raised its progress target.
     using StatusHandler = std::function<void(const std::string& key, const TextFields& fields)>;
@@ -41,7 +39,7 @@ class DenoiseJob {
     // Makes the session cache that the first job creates and every later one reuses.
     using SessionCacheFactory = std::function<std::shared_ptr<DenoiseSessionCache>()>;
 
-    DenoiseJob(Post post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise = {},
+    DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise = {},
                SessionCacheFactory make_sessions = {});
     ~DenoiseJob();
     DenoiseJob(const DenoiseJob&) = delete;
@@ -78,7 +76,7 @@ class DenoiseJob {
     void terminate_run() noexcept;
     void join() noexcept;
 
-    Post post_;
+    PostToUi post_;
     StatusHandler on_status_;
     FinishHandler on_finish_;
     Denoiser denoise_;

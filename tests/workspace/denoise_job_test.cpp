@@ -28,7 +28,7 @@ constexpr auto POST_TIMEOUT = std::chrono::seconds(60);
 // The UI thread's queue: the worker posts, the test runs the posts in order.
 class PostQueue {
   public:
-    DenoiseJob::Post post_function() {
+    PostToUi post_function() {
         return [this](std::function<void()> task, std::string) {
             const std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));

@@ -69,14 +69,14 @@ class CentredLabel : public QLabel {
 }  // namespace
 
 ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
-    // 1. In integrated mode the window is parked out of sight from its first moment.
+    // In integrated mode the window is parked out of sight from its first moment.
     if (COMMAND_LINE_OPTIONS.integrated) {
         park_window_out_of_sight(*this);
     }
     scheduler_ = new UiScheduler(this);
     _ui_mailbox = scheduler_->mailbox();
 
-    // 2. Fields from the command line.
+    // Fields from the command line.
     integrated_mode = COMMAND_LINE_OPTIONS.integrated;
     owner_hwnd = std::max<std::int64_t>(COMMAND_LINE_OPTIONS.owner_hwnd, 0);
     input_path = COMMAND_LINE_OPTIONS.input_path;
@@ -88,24 +88,24 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     placement_->_native_main_hwnd = 0;
     placement_->_applying_full_work_area = false;
 
-    // 3. Withdrawn until the opening sequence shows it.
+    // Withdrawn until the opening sequence shows it.
     hide();
 
-    // 4. The dark appearance, process-wide.
+    // The dark appearance, process-wide.
     apply_dark_theme();
     set_window_background(*this, WINDOW_BACKGROUND);
 
-    // 5. and 6. Language and title.
+    // Language and title.
     current_language =
         !COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language : _load_application_language();
     apply_toolkit_language(current_language);
     app_title = _compose_app_title();
     setWindowTitle(QString::fromStdString(app_title));
 
-    // 7. The program icon.
+    // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);
 
-    // 8. to 11.
+    // The base window with its start-up text, under the callback error handler.
     _startup_stage = STAGE_BASE_WINDOW;
     _install_tk_callback_error_handler();
     try {
@@ -116,7 +116,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
         throw;
     }
 
-    // 12. The guarded stages.
+    // The guarded stages.
     try {
         run_startup_stages();
     } catch (...) {
@@ -211,10 +211,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     const auto log_path = _write_startup_log(trace);
     write_to_standard_error(trace);
 
-    try {
-        delete centralWidget();
-    } catch (...) {
-    }
+    delete centralWidget();
 
     auto* frame = new QWidget(this);
     set_window_background(*frame, WINDOW_BACKGROUND);
@@ -267,6 +264,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
         activateWindow();
         setFocus(Qt::OtherFocusReason);
     } catch (...) {
+        // The failure is written to the log and standard error already; the screen is a courtesy.
     }
 }
 
@@ -303,7 +301,7 @@ void ObjectRemoverApp::_close_application() {
     if (_closing) {
         return;
     }
-    if (_saving) {
+    if (save_job().saving()) {
         // Once saving has begun it completes: _finish_save closes when the file is complete.
         _close_after_save = true;
         return;
@@ -312,20 +310,15 @@ void ObjectRemoverApp::_close_application() {
     try {
         scheduler_->shut_down();
     } catch (...) {
+        // The process ends below; a timer left pending never runs.
     }
     _progress_job.reset();
     _render_job.reset();
-    try {
-        _canvas_photo = Photo();
-        if (canvas) {
-            canvas->clear_photo();
-        }
-    } catch (...) {
+    _canvas_photo = Photo();
+    if (canvas) {
+        canvas->clear_photo();
     }
-    try {
-        delete open_shortcut_;
-    } catch (...) {
-    }
+    delete open_shortcut_;
     std::fflush(stdout);
     std::fflush(stderr);
     // Ends at once: no clean-up handlers, no waiting for a denoise worker.

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <algorithm>
-#include <thread>
 
 #include "errors/exception_text.h"
 #include "i18n/ui/dialog_service.h"
@@ -16,7 +15,6 @@
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
 #include "shell/utf8_text.h"
-#include "shell/window_placement.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/rounded_progress_bar.h"
@@ -69,7 +67,7 @@ void ObjectRemoverPanel::_warn_original_protected() {
 }
 
 void ObjectRemoverPanel::_save_result() {
-    if (!editor_.has_result() || _saving) {
+    if (!editor_.has_result() || save_job_->saving()) {
         return;
     }
     std::optional<std::filesystem::path> integrated_output;
@@ -93,14 +91,8 @@ void ObjectRemoverPanel::_save_result() {
         request.initial_file = path_to_utf8(default_name);
         request.default_extension = PNG_EXTENSION;
         while (true) {
-            std::optional<std::filesystem::path> chosen;
-            try {
-                chosen = dialogs().save_as(main_window(), request);
-            } catch (...) {
-                placement()._restore_after_native_dialog();
-                throw;  // a failing dialog is a program error, reported by the callback handler
-            }
-            placement()._restore_after_native_dialog();
+            // A failing dialog is a program error, reported by the callback handler.
+            const auto chosen = run_file_dialog([&] { return dialogs().save_as(main_window(), request); });
             if (chosen && !chosen->empty() && _is_original_file(*chosen)) {
                 _warn_original_protected();
                 continue;
@@ -135,7 +127,6 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     // catalogs have no text of their own for saving, so the status line names the action under way
     // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
     // integrated mode included, stay disabled until the file is complete.
-    _saving = true;
     _close_after_save = false;
     _status_before_save = status_label ? status_label->text().toStdString() : std::string();
     _set_editor_enabled(false);
@@ -145,38 +136,12 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     _set_status(_tr("save_result") + "…");
     _show_saving_progress(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    join_worker_thread(_save_thread);
-    try {
-        // The thread keeps its own copy of the photo, the target and the mailbox; it runs to its end
-        // even when the window closes, and is joined by _finish_save or by the destructor.
-        _save_thread = std::thread([this, image, target, integrated_output, mailbox = _ui_mailbox] {
-            std::exception_ptr failure;
-            try {
-                // Atomic: a temporary file beside the target replaces it only once complete, and
-                // every failure removes the temporary file.
-                save_photo(image, target);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            try {
-                if (mailbox) {
-                    mailbox->post(
-                        [this, failure, integrated_output] { _finish_save(failure, integrated_output); },
-                        "_finish_save");
-                }
-            } catch (...) {
-                // Posting is best-effort; a window that is gone drops the post.
-            }
-        });
-    } catch (...) {
-        _finish_save(std::current_exception(), integrated_output);
-    }
+    save_job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
+        _finish_save(failure, integrated_output);
+    });
 }
 
 void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {
-    // The thread has posted this as its last step.
-    join_worker_thread(_save_thread);
-    _saving = false;
     const bool close_requested = std::exchange(_close_after_save, false);
     QApplication::restoreOverrideCursor();
     _show_saving_progress(false);

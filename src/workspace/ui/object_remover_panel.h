@@ -7,7 +7,6 @@
 // Everything here runs on the UI thread unless a comment says otherwise.
 
 #include <QPointer>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -15,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "workspace/denoise_job.h"
 #include "workspace/editor_state.h"
 #include "workspace/observable.h"
+#include "workspace/save_job.h"
 
 class QFrame;
 class QLabel;
@@ -44,10 +43,6 @@ class UiScheduler;
 class WindowPlacement;
 
 using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
-
-// Joins a worker thread that has ended or is about to (it has posted its outcome, or it was told to
-// stop). Called on the UI thread.
-void join_worker_thread(std::thread& thread);
 
 // One row of a slider: its variable, the label that shows the value and the key that formats it.
 struct SliderRow {
@@ -80,6 +75,9 @@ class ObjectRemoverPanel {
     // The denoise job with its thread, cancel flag and estimated progress.
     DenoiseJob& denoise_job() { return *denoise_job_; }
     const DenoiseJob& denoise_job() const { return *denoise_job_; }
+    // Saving the result on a thread of its own.
+    SaveJob& save_job() { return *save_job_; }
+    const SaveJob& save_job() const { return *save_job_; }
 
     // ---- panel state (initial values: _init_object_remover_state) ----
     Observable<std::string> tool_mode;
@@ -91,17 +89,12 @@ class ObjectRemoverPanel {
     std::optional<UiTimerId> _blend_job;
     bool _closing = false;
     bool _file_dialog_open = false;
-    bool _saving = false;  // a result is being encoded off the UI thread
     // A close request arrived while saving: the close follows once the file is complete.
     bool _close_after_save = false;
     std::string _status_before_save;  // restored when the save fails
     std::optional<UiTimerId> _render_job;
     std::optional<UiTimerId> _progress_job;  // the next tick of the estimated progress
 
-    // The save's worker thread, started on the UI thread and joined there: by the finish step it
-    // posts, or by the destructor. It reaches the UI thread only through the shared mailbox, which
-    // outlives the scheduler and then drops its posts.
-    std::thread _save_thread;
     std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
 
     // Application fields that the workspace reads (set by the main window's constructor).
@@ -159,6 +152,10 @@ class ObjectRemoverPanel {
     // ---- opening photos (open_image.cpp) ----
     // With a path, opens that file; without, asks with the open dialog.
     void _open_image(const std::optional<std::filesystem::path>& path = std::nullopt);
+    // The one way the workspace opens a file dialog (open_image.cpp): the main window is brought
+    // back when the dialog closes, however it ends.
+    std::optional<std::filesystem::path> run_file_dialog(
+        const std::function<std::optional<std::filesystem::path>()>& dialog);
 
     // ---- preview canvas (preview_canvas.cpp) ----
     void _schedule_render();
@@ -199,12 +196,16 @@ class ObjectRemoverPanel {
     void _finish_save(std::exception_ptr failure, bool integrated_output);
 
   private:
+    // Posts to the UI thread through the shared mailbox, which outlives the scheduler and then drops
+    // its posts.
+    PostToUi post_to_ui();
     std::unique_ptr<DenoiseJob> make_denoise_job();
     // The bar and the percent text for the job's progress value.
     void show_progress_value();
 
     EditorState editor_;
     std::unique_ptr<DenoiseJob> denoise_job_ = make_denoise_job();
+    std::unique_ptr<SaveJob> save_job_ = std::make_unique<SaveJob>(post_to_ui());
 };
 
 }  // namespace lumivane

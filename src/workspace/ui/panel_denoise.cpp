@@ -10,7 +10,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "engine/model_choice.h"
 #include "engine/onnx_runtime_loader.h"
@@ -53,20 +52,18 @@ bool is_cancellation(const std::exception_ptr& failure) {
 
 }  // namespace
 
-void join_worker_thread(std::thread& thread) {
-    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) {
-        thread.join();
-    }
+PostToUi ObjectRemoverPanel::post_to_ui() {
+    // The mailbox is set by the main window's constructor, before any job starts, and then stays.
+    return [this](std::function<void()> task, std::string name) {
+        if (_ui_mailbox) {
+            _ui_mailbox->post(std::move(task), std::move(name));
+        }
+    };
 }
 
 std::unique_ptr<DenoiseJob> ObjectRemoverPanel::make_denoise_job() {
-    // The mailbox is set by the main window's constructor, before any job starts, and then stays.
     return std::make_unique<DenoiseJob>(
-        [this](std::function<void()> task, std::string name) {
-            if (_ui_mailbox) {
-                _ui_mailbox->post(std::move(task), std::move(name));
-            }
-        },
+        post_to_ui(),
         [this](const std::string& key, const TextFields& fields) { _set_status(_tr(key, fields)); },
         [this](const Photo& result, std::exception_ptr failure) { _finish_denoise(result, failure); });
 }
@@ -75,15 +72,16 @@ ObjectRemoverPanel::~ObjectRemoverPanel() {
     // A running denoise job stops and its thread ends with the job object. A save runs to its end
     // first, so its file is complete.
     denoise_job_.reset();
-    join_worker_thread(_save_thread);
-    if (_saving) {
+    const bool saving = save_job_->saving();
+    save_job_.reset();
+    if (saving) {
         // The finish step that would have restored the cursor can no longer run.
         QApplication::restoreOverrideCursor();
     }
 }
 
 void ObjectRemoverPanel::_start_denoise() {
-    if (denoise_job_->running() || _saving || !editor_.has_photo()) {
+    if (denoise_job_->running() || save_job_->saving() || !editor_.has_photo()) {
         return;
     }
     if (!denoising_runtime_available()) {

@@ -301,14 +301,14 @@ void ObjectRemoverPanel::_set_editor_enabled(bool enabled) {
 }
 
 void ObjectRemoverPanel::_translate_object_remover_controls() {
-    // 1. and 2. Titles.
+    // Titles.
     app_title = _compose_app_title();
     main_window()->setWindowTitle(QString::fromStdString(app_title));
     if (app_name_label) {
         set_widget_text(app_name_label, _header_title_text());
     }
 
-    // 3. and 4. Header, open button, app label, sidebar texts.
+    // Header, open button, app label, sidebar texts.
     if (help_button) {
         set_widget_text(help_button, _tr("help"));
     }
@@ -321,20 +321,21 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     sidebar_title_text_var.set(_tr("sidebar_title"));
     sidebar_description_text_var.set(_tr("sidebar_description"));
 
-    // 5. and 6. Registered controls and slider values; one failing control does not stop the rest.
+    // Registered controls and slider values; one failing control does not stop the rest.
     for (const auto& [control, key] : _i18n_widgets) {
         try {
             if (control) {
                 set_widget_text(control, _tr(key));
             }
         } catch (...) {
+            // A text that cannot be made leaves this control as it was; the others are relabelled.
         }
     }
     for (const auto& row : _slider_rows) {
         _refresh_slider_value(row);
     }
 
-    // 7. Buttons and work-area titles.
+    // Buttons and work-area titles.
     if (remove_button) {
         set_widget_text(remove_button, _tr("denoise_button"));
     }
@@ -351,7 +352,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
         set_widget_text(workspace_title_label, _tr("workspace_title"));
     }
 
-    // 8. Selectors: the selected preview and view survive the change of language.
+    // Selectors: the selected preview and view survive the change of language.
     const auto tool_key = _canonical_text(tool_mode.get());
     const auto view_key = _canonical_text(view_mode.get());
     if (tool_selector) {
@@ -363,12 +364,12 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     tool_mode.set(_tr(tool_key));
     view_mode.set(_tr(view_key));
 
-    // 9. The status speaks the new language only while it has nothing to report.
+    // The status speaks the new language only while it has nothing to report.
     if (!editor_.has_photo()) {
         _set_status(_tr("no_image_open"));
     }
 
-    // 10. Draw now, or later when drawing fails here.
+    // Draw now, or later when drawing fails here.
     try {
         _render_canvas();
     } catch (...) {

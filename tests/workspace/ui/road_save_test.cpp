@@ -108,7 +108,7 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     app->_save_result();
 
     // The write runs on its own thread; its end is handled once the event loop runs again.
-    EXPECT_TRUE(app->_saving);
+    EXPECT_TRUE(app->save_job().saving());
     EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
     if (app->progress_bar) {
         EXPECT_EQ(app->progress_bar->maximum(), 0) << "the bar sweeps while saving";
@@ -122,7 +122,7 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
     EXPECT_EQ(app->editor().photo(), photo);  // no photo is replaced while its result is written
 
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
     if (app->progress_bar) {
@@ -195,7 +195,7 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     env.dialogs().choose_next(target);
 
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
     app->close();  // the window's close request, through closeEvent
 
     // The process goes on: the close waits for the file (in this test it is then withdrawn, since
@@ -206,7 +206,7 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     app->_close_application();  // a second request changes nothing
     EXPECT_TRUE(app->_close_after_save);
     app->_close_after_save = false;
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
     EXPECT_EQ(decode_photo(target), photo);
 }
 
@@ -218,7 +218,7 @@ TEST_F(RoadSave, TheWindowCanGoWhileSavingAndTheFileIsStillComplete) {
     const auto target = env.scratch() / "out" / "joined.png";
     env.dialogs().choose_next(target);
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
 
     app.reset();
 
@@ -263,11 +263,11 @@ TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
 
     app->_save_result();
 
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
     EXPECT_FALSE(app->back_button->isEnabled());
     app->back_button->click();  // disabled: nothing happens
     EXPECT_FALSE(app->_close_after_save);
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
     EXPECT_TRUE(app->back_button->isEnabled());
     EXPECT_FALSE(app->_closing);
 }
@@ -343,14 +343,14 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     ASSERT_FALSE(app->editor().photo().empty());
 
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
     if (integrated) {
         ASSERT_NE(app->back_button, nullptr);
         ASSERT_FALSE(app->back_button->isEnabled());
         app->back_button->click();
     }
     app->close();
-    ASSERT_TRUE(app->_saving) << "the save ended before the close request";
+    ASSERT_TRUE(app->save_job().saving()) << "the save ended before the close request";
     std::puts("close requested during the save");
     std::fflush(stdout);
     wait_for([] { return false; });

@@ -82,7 +82,7 @@ inline void run_denoise_job(ObjectRemoverApp& app) {
 // Saves through _save_result and waits until the write has finished on its thread.
 inline void save_and_wait(ObjectRemoverApp& app) {
     app._save_result();
-    ASSERT_TRUE(wait_for([&] { return !app._saving; })) << "the save did not finish";
+    ASSERT_TRUE(wait_for([&] { return !app.save_job().saving(); })) << "the save did not finish";
 }
 
 inline int max_channel_difference(const Photo& a, const Photo& b) {
