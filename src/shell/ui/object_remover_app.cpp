@@ -313,8 +313,6 @@ void ObjectRemoverApp::_close_application() {
         // The process ends below; a timer left pending never runs.
     }
     _progress_job.reset();
-    _render_job.reset();
-    _canvas_photo = Photo();
     if (canvas) {
         canvas->clear_photo();
     }

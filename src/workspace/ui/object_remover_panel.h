@@ -1,8 +1,8 @@
 #pragma once
-// The editor workspace: panel state and behaviour shared by the layout, opening photos, the preview
-// canvas, the denoise job and the strength blend with saving. Each of those lives in its own
-// source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
-// preview_drawing.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
+// The editor workspace: the panel that ties the editor state (EditorState), the denoise and save
+// jobs (DenoiseJob, SaveJob) and the preview canvas (PreviewCanvas) to the controls. Its parts live
+// in their own source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
+// panel_preview.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
 // supplies the application services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
 
@@ -91,8 +91,7 @@ class ObjectRemoverPanel {
     bool _file_dialog_open = false;
     // A close request arrived while saving: the close follows once the file is complete.
     bool _close_after_save = false;
-    std::string _status_before_save;  // restored when the save fails
-    std::optional<UiTimerId> _render_job;
+    std::string _status_before_save;         // restored when the save fails
     std::optional<UiTimerId> _progress_job;  // the next tick of the estimated progress
 
     std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
@@ -157,16 +156,11 @@ class ObjectRemoverPanel {
     std::optional<std::filesystem::path> run_file_dialog(
         const std::function<std::optional<std::filesystem::path>()>& dialog);
 
-    // ---- preview canvas (preview_canvas.cpp) ----
+    // ---- preview canvas (panel_preview.cpp; the canvas draws and pans) ----
     void _schedule_render();
     void _render_canvas();
+    // The image the canvas shows: the photo or its result, as the preview selector says.
     Photo _preview_image() const;
-    void _view_changed();
-    void _on_canvas_press(double x, double y);
-    void _on_canvas_drag(double x, double y);
-    void _on_canvas_release(double x, double y);
-    // The pixels on the canvas (the cut-out region or the fitted image), held while they are shown.
-    Photo _canvas_photo;
 
     // ---- denoise job and progress (panel_denoise.cpp) ----
     void _start_denoise();

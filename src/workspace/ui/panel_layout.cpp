@@ -68,8 +68,6 @@ void ObjectRemoverPanel::_init_object_remover_state() {
     _blend_job.reset();
     _closing = false;
     _file_dialog_open = false;
-    _canvas_photo = Photo();
-    _render_job.reset();
     _progress_job.reset();
 }
 
@@ -274,12 +272,14 @@ void ObjectRemoverPanel::_build_object_canvas() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(12, 12, 12, 12);
 
-    auto* preview = new PreviewCanvas(card);
+    auto* preview = new PreviewCanvas(
+        card, ui(), editor_,
+        {
+            .preview_image = [this] { return _preview_image(); },
+            .text = [this](std::string_view key, const TextFields& fields) { return _tr(key, fields); },
+            .report_draw_failure = [this](const std::string& message) { _set_status(message); },
+        });
     card_layout->addWidget(preview);
-    preview->on_resize = [this] { _schedule_render(); };
-    preview->on_press = [this](double x, double y) { _on_canvas_press(x, y); };
-    preview->on_drag = [this](double x, double y) { _on_canvas_drag(x, y); };
-    preview->on_release = [this](double x, double y) { _on_canvas_release(x, y); };
     canvas = preview;
 }
 

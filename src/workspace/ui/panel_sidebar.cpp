@@ -18,6 +18,7 @@
 #include "shell/ui/dark_theme.h"
 #include "workspace/canvas_geometry.h"
 #include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/segmented_selector.h"
 #include "workspace/ui/workspace_widgets.h"
 
@@ -123,7 +124,9 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     });
     views->on_select([this](const std::string& text) {
         view_mode.set(text);
-        _view_changed();
+        if (canvas) {
+            canvas->view_changed();
+        }
     });
     add_row(*column, views, {18, 0, 6});
     view_selector = views;

@@ -506,7 +506,7 @@ TEST_F(WorkspacePanel, FittedViewScalesAndCentresThePhoto) {
         panel._render_canvas();
         EXPECT_EQ(panel.canvas->shown_image().size(), c.shown) << c.width << "x" << c.height;
         EXPECT_EQ(panel.canvas->shown_image_origin(), c.origin);
-        EXPECT_EQ(panel._canvas_photo.width(), c.shown.width());
+        EXPECT_EQ(panel.canvas->shown_photo().width(), c.shown.width());
     }
 }
 
@@ -531,7 +531,7 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     EXPECT_EQ(panel.canvas->cursor().shape(), Qt::SizeAllCursor);
 
     // A press before the first draw of the view starts no drag.
-    panel._on_canvas_press(50, 50);
+    panel.canvas->press_at(50, 50);
     EXPECT_FALSE(panel.editor().panning());
 
     panel._render_canvas();
@@ -546,7 +546,7 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel.canvas, &motion);
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
-    panel._on_canvas_drag(-1000, -1000);  // far past the bottom-right corner
+    panel.canvas->drag_to(-1000, -1000);  // far past the bottom-right corner
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{540.0, 365.0}));
     QTest::mouseRelease(panel.canvas, Qt::LeftButton, {}, QPoint(0, 0));
@@ -569,8 +569,8 @@ TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
     open_photo(panel, position_photo(80, 50));
     panel.view_selector->select_by_user("100 %");
     panel._render_canvas();
-    panel._on_canvas_press(10, 10);
-    panel._on_canvas_drag(70, 40);
+    panel.canvas->press_at(10, 10);
+    panel.canvas->drag_to(70, 40);
     EXPECT_EQ(panel.canvas->shown_image().size(), QSize(80, 50));
     EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(20, 10));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{60.0, 35.0}));
@@ -603,9 +603,9 @@ TEST_F(WorkspacePanel, DrawRequestsAreMergedIntoOneDraw) {
     panel._schedule_render();
     panel._schedule_render();
     EXPECT_EQ(panel.ui().pending_count(), 1u);
-    ASSERT_TRUE(panel._render_job.has_value());
+    ASSERT_TRUE(panel.canvas->pending_render().has_value());
     QTRY_VERIFY(!panel.canvas->shown_image().isNull());
-    EXPECT_FALSE(panel._render_job.has_value());
+    EXPECT_FALSE(panel.canvas->pending_render().has_value());
 }
 
 TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
@@ -615,8 +615,8 @@ TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
     panel.canvas->clear_items();
     panel.ui().cancel_all();
     panel._render_canvas();
-    ASSERT_TRUE(panel._render_job.has_value());
-    EXPECT_TRUE(panel.ui().is_pending(*panel._render_job));
+    ASSERT_TRUE(panel.canvas->pending_render().has_value());
+    EXPECT_TRUE(panel.ui().is_pending(*panel.canvas->pending_render()));
     EXPECT_TRUE(panel.canvas->shown_image().isNull());
     panel.canvas->setFixedSize(120, 70);
     QTRY_VERIFY(!panel.canvas->shown_image().isNull());
