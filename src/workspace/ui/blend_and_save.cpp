@@ -128,10 +128,10 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
     // integrated mode included, stay disabled until the file is complete.
     _close_after_save = false;
-    _status_before_save = status_label ? status_label->text().toStdString() : std::string();
+    _status_before_save = sidebar_ ? sidebar_->status() : std::string();
     _set_editor_enabled(false);
-    if (back_button) {
-        back_button->setEnabled(false);
+    if (sidebar_) {
+        sidebar_->set_back_enabled(false);
     }
     _set_status(_tr("save_result") + "…");
     _show_saving_progress(true);
@@ -146,8 +146,8 @@ void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrate
     QApplication::restoreOverrideCursor();
     _show_saving_progress(false);
     _set_editor_enabled(true);
-    if (back_button) {
-        back_button->setEnabled(true);
+    if (sidebar_) {
+        sidebar_->set_back_enabled(true);
     }
     if (failure) {
         _set_status(_status_before_save);

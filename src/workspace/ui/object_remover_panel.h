@@ -1,7 +1,7 @@
 #pragma once
 // The editor workspace: the panel that ties the editor state (EditorState), the denoise and save
 // jobs (DenoiseJob, SaveJob) and the preview canvas (PreviewCanvas) to the controls. Its parts live
-// in their own source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
+// in their own source files (panel_layout.cpp, help_page.cpp, open_image.cpp,
 // panel_preview.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
 // supplies the application services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
@@ -23,6 +23,7 @@
 #include "workspace/editor_state.h"
 #include "workspace/observable.h"
 #include "workspace/save_job.h"
+#include "workspace/ui/sidebar.h"
 
 class QFrame;
 class QLabel;
@@ -37,19 +38,11 @@ class QWidget;
 namespace lumivane {
 
 class PreviewCanvas;
-class SegmentedSelector;
 class UiMailbox;
 class UiScheduler;
 class WindowPlacement;
 
 using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
-
-// One row of a slider: its variable, the label that shows the value and the key that formats it.
-struct SliderRow {
-    Observable<double>* variable = nullptr;
-    QLabel* label = nullptr;
-    std::string format;
-};
 
 class ObjectRemoverPanel {
   public:
@@ -78,14 +71,14 @@ class ObjectRemoverPanel {
     // Saving the result on a thread of its own.
     SaveJob& save_job() { return *save_job_; }
     const SaveJob& save_job() const { return *save_job_; }
+    // The sidebar's controls, built by _build_object_sidebar.
+    Sidebar& sidebar() { return *sidebar_; }
+    const Sidebar& sidebar() const { return *sidebar_; }
 
     // ---- panel state (initial values: _init_object_remover_state) ----
     Observable<std::string> tool_mode;
     // The view's text in the interface language; the editor's view follows it.
     Observable<std::string> view_mode;
-    std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n_widgets;
-    std::vector<SliderRow> _slider_rows;
-    std::vector<QPointer<QWidget>> _editor_widgets;
     std::optional<UiTimerId> _blend_job;
     bool _closing = false;
     bool _file_dialog_open = false;
@@ -108,25 +101,13 @@ class ObjectRemoverPanel {
     QPointer<QLabel> logo_label;
     QPointer<QPushButton> help_button;
     QPointer<QWidget> main_language_bar;
-    QPointer<QPushButton> back_button;
-    Observable<std::string> sidebar_title_text_var;
-    Observable<std::string> sidebar_description_text_var;
-    QPointer<QPushButton> open_button;
-    QPointer<QLabel> ai_app_label;
-    QPointer<SegmentedSelector> tool_selector;
-    QPointer<SegmentedSelector> view_selector;
-    QPointer<QLabel> view_hint_label;
-    QPointer<QPushButton> remove_button;
-    QPointer<QPushButton> cancel_button;
-    QPointer<QPushButton> save_button;
-    QPointer<QLabel> status_label;
     QPointer<QLabel> workspace_title_label;
     QPointer<QLabel> progress_text_label;
     QPointer<QLabel> progress_percent_label;
     QPointer<QProgressBar> progress_bar;
     QPointer<PreviewCanvas> canvas;
 
-    // ---- layout and controls (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp) ----
+    // ---- layout and controls (panel_layout.cpp, help_page.cpp; the sidebar is a Sidebar) ----
     void _init_object_remover_state();
     void _build_object_remover_workspace();
     void _build_main_header();
@@ -134,12 +115,6 @@ class ObjectRemoverPanel {
     void _build_object_canvas();
     QPixmap _load_header_logo() const;
     std::string _header_title_text() const;
-    int _add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable,
-                        double from, double to, int steps, std::string_view format = "percent_value",
-                        double snap = 1, std::function<void(double)> command = {});
-    void _refresh_slider_value(const SliderRow& row);
-    std::vector<std::string> _preview_values() const;
-    std::vector<std::string> _view_values() const;
     void _set_editor_enabled(bool enabled);
     void _translate_object_remover_controls();
     void open_help_page();
@@ -198,6 +173,7 @@ class ObjectRemoverPanel {
     void show_progress_value();
 
     EditorState editor_;
+    std::unique_ptr<Sidebar> sidebar_;
     std::unique_ptr<DenoiseJob> denoise_job_ = make_denoise_job();
     std::unique_ptr<SaveJob> save_job_ = std::make_unique<SaveJob>(post_to_ui());
 };

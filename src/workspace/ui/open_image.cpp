@@ -57,8 +57,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
 
     std::exception_ptr dialog_failure;
     try {
-        if (open_button) {
-            open_button->setEnabled(false);
+        if (sidebar_) {
+            sidebar_->set_open_enabled(false);
         }
         if (use_dialog) {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -90,8 +90,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         _file_dialog_open = false;
     }
     try {
-        if (open_button) {
-            open_button->setEnabled(!denoise_job().running());
+        if (sidebar_) {
+            sidebar_->set_open_enabled(!denoise_job().running());
         }
     } catch (...) {
         // Best-effort: the next state change sets the button again.

@@ -101,8 +101,8 @@ void ObjectRemoverPanel::_start_denoise() {
     denoise_job_->begin();
 
     _set_editor_enabled(false);
-    if (cancel_button) {
-        cancel_button->setEnabled(true);
+    if (sidebar_) {
+        sidebar_->set_cancel_enabled(true);
     }
     _start_progress(_tr("denoise_preparing"));
     ui().after(
@@ -112,8 +112,8 @@ void ObjectRemoverPanel::_start_denoise() {
 
 void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr failure) {
     _set_editor_enabled(true);
-    if (cancel_button) {
-        cancel_button->setEnabled(false);
+    if (sidebar_) {
+        sidebar_->set_cancel_enabled(false);
     }
 
     if (is_cancellation(failure)) {
@@ -146,8 +146,8 @@ void ObjectRemoverPanel::_cancel_denoise() {
         return;
     }
     try {
-        if (cancel_button) {
-            cancel_button->setEnabled(false);
+        if (sidebar_) {
+            sidebar_->set_cancel_enabled(false);
         }
         _set_status(_tr("cancelling"));
     } catch (...) {
@@ -165,7 +165,7 @@ void ObjectRemoverPanel::_start_progress(const std::string& status_text) {
     _set_status(status_text);
     denoise_job_->progress().restart();
     _set_progress_value(0.0);
-    draw_now({status_label, progress_bar, progress_percent_label});
+    draw_now({sidebar_ ? sidebar_->status_label() : nullptr, progress_bar, progress_percent_label});
     _progress_job = ui().after(
         PROGRESS_FIRST_TICK_MS, [this] { _advance_estimated_progress(); }, "_advance_estimated_progress");
 }

@@ -112,16 +112,16 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
             {"help_button", app.help_button},
             {"sidebar_title", app.findChild<QWidget*>("sidebar_title")},
             {"sidebar_description", app.findChild<QWidget*>("sidebar_description")},
-            {"tool_selector", app.tool_selector},
-            {"view_selector", app.view_selector},
-            {"view_hint_label", app.view_hint_label},
+            {"tool_selector", app.sidebar().tool_selector()},
+            {"view_selector", app.sidebar().view_selector()},
+            {"view_hint_label", app.sidebar().view_hint_label()},
             {"strength_title", app.findChild<QWidget*>("denoise_strength_title")},
             {"strength_value", app.findChild<QWidget*>("denoise_strength_value")},
             {"strength_slider", app.findChild<QWidget*>("denoise_strength_slider")},
-            {"remove_button", app.remove_button},
-            {"cancel_button", app.cancel_button},
-            {"save_button", app.save_button},
-            {"status_label", app.status_label},
+            {"remove_button", app.sidebar().remove_button()},
+            {"cancel_button", app.sidebar().cancel_button()},
+            {"save_button", app.sidebar().save_button()},
+            {"status_label", app.sidebar().status_label()},
             {"sidebar_separator", app.findChild<QWidget*>("sidebar_separator")},
             {"workspace_title_label", app.workspace_title_label},
             {"progress_text_label", app.progress_text_label},
@@ -130,10 +130,10 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
             {"canvas", app.canvas},
         };
         if (GetParam().integrated) {
-            list.push_back({"ai_app_label", app.ai_app_label});
-            list.push_back({"back_button", app.back_button});
+            list.push_back({"ai_app_label", app.sidebar().ai_app_label()});
+            list.push_back({"back_button", app.sidebar().back_button()});
         } else {
-            list.push_back({"open_button", app.open_button});
+            list.push_back({"open_button", app.sidebar().open_button()});
             list.push_back({"main_language_bar", app.main_language_bar});
             for (const char* code : {"DE", "EN", "ES", "FR", "IT"}) {
                 list.push_back({std::string("language_flag_") + code,
@@ -241,9 +241,9 @@ void ScreenFit::with_room_part_31_sizes_hold() {
     ASSERT_NE(app.logo_label, nullptr);
     EXPECT_EQ(app.logo_label->size(), QSize(195, 57));
     EXPECT_EQ(app.progress_bar->height(), 18);
-    EXPECT_EQ(app.remove_button->height(), 42);
-    EXPECT_EQ(app.cancel_button->height(), 36);
-    EXPECT_EQ(app.save_button->height(), 40);
+    EXPECT_EQ(app.sidebar().remove_button()->height(), 42);
+    EXPECT_EQ(app.sidebar().cancel_button()->height(), 36);
+    EXPECT_EQ(app.sidebar().save_button()->height(), 40);
     // The title keeps its font: its text fits in full.
     const QFontMetrics metrics(app.app_name_label->font());
     EXPECT_EQ(app.app_name_label->font().pixelSize(), 22);

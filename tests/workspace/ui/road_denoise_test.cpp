@@ -40,9 +40,9 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
 
     app->_start_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("denoise_preparing"));
-    if (app->cancel_button && app->remove_button) {
-        EXPECT_TRUE(app->cancel_button->isEnabled());
-        EXPECT_FALSE(app->remove_button->isEnabled());
+    if (app->sidebar().cancel_button() && app->sidebar().remove_button()) {
+        EXPECT_TRUE(app->sidebar().cancel_button()->isEnabled());
+        EXPECT_FALSE(app->sidebar().remove_button()->isEnabled());
     }
     // Neither a second start nor an open replaces the photo while the job runs.
     app->_start_denoise();
@@ -59,8 +59,8 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
         EXPECT_EQ(app->progress_percent_label->text().toStdString(),
                   app->_tr("progress_percent", {{"value", "100"}}));
     }
-    if (app->cancel_button) {
-        EXPECT_FALSE(app->cancel_button->isEnabled());
+    if (app->sidebar().cancel_button()) {
+        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
     }
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
@@ -120,8 +120,8 @@ TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
     ASSERT_TRUE(app->denoise_job().running());
     app->_cancel_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("cancelling"));
-    if (app->cancel_button) {
-        EXPECT_FALSE(app->cancel_button->isEnabled());
+    if (app->sidebar().cancel_button()) {
+        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
     }
 
     ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));

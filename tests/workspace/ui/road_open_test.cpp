@@ -56,9 +56,9 @@ TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
     EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
-    if (app->remove_button && app->save_button) {
-        EXPECT_TRUE(app->remove_button->isEnabled());
-        EXPECT_TRUE(app->save_button->isEnabled());
+    if (app->sidebar().remove_button() && app->sidebar().save_button()) {
+        EXPECT_TRUE(app->sidebar().remove_button()->isEnabled());
+        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
     }
     // A path given directly is never remembered.
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
@@ -116,8 +116,8 @@ TEST_F(RoadOpen, CancelledDialogLeavesEverythingAsItWas) {
     EXPECT_EQ(app->editor().source_path(), path);
     EXPECT_EQ(status_of(*app), "before");
     EXPECT_FALSE(app->_file_dialog_open);
-    if (app->open_button) {
-        EXPECT_TRUE(app->open_button->isEnabled());
+    if (app->sidebar().open_button()) {
+        EXPECT_TRUE(app->sidebar().open_button()->isEnabled());
     }
 }
 

@@ -115,9 +115,9 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    if (app->save_button && app->open_button) {
-        EXPECT_FALSE(app->save_button->isEnabled());
-        EXPECT_FALSE(app->open_button->isEnabled());
+    if (app->sidebar().save_button() && app->sidebar().open_button()) {
+        EXPECT_FALSE(app->sidebar().save_button()->isEnabled());
+        EXPECT_FALSE(app->sidebar().open_button()->isEnabled());
     }
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
     EXPECT_EQ(app->editor().photo(), photo);  // no photo is replaced while its result is written
@@ -128,8 +128,8 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     if (app->progress_bar) {
         EXPECT_EQ(app->progress_bar->maximum(), PROGRESS_BAR_MAXIMUM);
     }
-    if (app->save_button) {
-        EXPECT_TRUE(app->save_button->isEnabled());
+    if (app->sidebar().save_button()) {
+        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
     }
     EXPECT_TRUE(is_webp(read_file(env.scratch() / "busy.webp")));
 }
@@ -257,18 +257,18 @@ TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
 TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
     auto app = env.open_app();
     app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
-    ASSERT_NE(app->back_button, nullptr);
-    EXPECT_TRUE(app->back_button->isEnabled());
+    ASSERT_NE(app->sidebar().back_button(), nullptr);
+    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
     env.dialogs().choose_next(env.scratch() / "chosen.png");
 
     app->_save_result();
 
     ASSERT_TRUE(app->save_job().saving());
-    EXPECT_FALSE(app->back_button->isEnabled());
-    app->back_button->click();  // disabled: nothing happens
+    EXPECT_FALSE(app->sidebar().back_button()->isEnabled());
+    app->sidebar().back_button()->click();  // disabled: nothing happens
     EXPECT_FALSE(app->_close_after_save);
     ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
-    EXPECT_TRUE(app->back_button->isEnabled());
+    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
     EXPECT_FALSE(app->_closing);
 }
 
@@ -294,8 +294,8 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     AppEnvironment env{integrated_options(input, output)};
     auto app = env.open_app();
     ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
-    if (app->save_button) {
-        app->save_button->click();
+    if (app->sidebar().save_button()) {
+        app->sidebar().save_button()->click();
     } else {
         app->_save_result();
     }
@@ -345,9 +345,9 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     app->_save_result();
     ASSERT_TRUE(app->save_job().saving());
     if (integrated) {
-        ASSERT_NE(app->back_button, nullptr);
-        ASSERT_FALSE(app->back_button->isEnabled());
-        app->back_button->click();
+        ASSERT_NE(app->sidebar().back_button(), nullptr);
+        ASSERT_FALSE(app->sidebar().back_button()->isEnabled());
+        app->sidebar().back_button()->click();
     }
     app->close();
     ASSERT_TRUE(app->save_job().saving()) << "the save ended before the close request";

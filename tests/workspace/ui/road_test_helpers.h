@@ -65,7 +65,7 @@ inline std::filesystem::path write_photo(const std::filesystem::path& path, cons
 }
 
 inline std::string status_of(const ObjectRemoverApp& app) {
-    return app.status_label ? app.status_label->text().toStdString() : std::string();
+    return app.sidebar().status_label() ? app.sidebar().status_label()->text().toStdString() : std::string();
 }
 
 inline bool wait_for(const std::function<bool()>& condition, int timeout_ms = JOB_TIMEOUT_MS) {
