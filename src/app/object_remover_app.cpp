@@ -69,14 +69,14 @@ class CentredLabel : public QLabel {
 }  // namespace
 
 ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
-    // 1. In integrated mode the window is parked out of sight from its first moment.
+    // In integrated mode the window is parked out of sight from its first moment.
     if (COMMAND_LINE_OPTIONS.integrated) {
         park_window_out_of_sight(*this);
     }
     scheduler_ = new UiScheduler(this);
     _ui_mailbox = scheduler_->mailbox();
 
-    // 2. Fields from the command line.
+    // Fields from the command line.
     integrated_mode = COMMAND_LINE_OPTIONS.integrated;
     owner_hwnd = std::max<std::int64_t>(COMMAND_LINE_OPTIONS.owner_hwnd, 0);
     input_path = COMMAND_LINE_OPTIONS.input_path;
@@ -88,26 +88,26 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     placement_->_native_main_hwnd = 0;
     placement_->_applying_full_work_area = false;
 
-    // 3. Withdrawn until the opening sequence shows it.
+    // Withdrawn until the opening sequence shows it.
     hide();
 
-    // 4. The dark appearance, process-wide.
+    // The dark appearance, process-wide.
     apply_dark_theme();
     set_window_background(*this, WINDOW_BACKGROUND);
 
-    // 5. and 6. Language and title.
+    // Language and title.
     current_language =
         !COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language : _load_application_language();
     apply_toolkit_language(current_language);
     app_title = _compose_app_title();
     setWindowTitle(QString::fromStdString(app_title));
 
-    // 7. The program icon.
+    // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);
 
-    // 8. to 11.
+    // The base window with its start-up text, under the callback error handler.
     _startup_stage = STAGE_BASE_WINDOW;
-    _install_tk_callback_error_handler();
+    install_callback_error_handler();
     try {
         build_boot_frame();
     } catch (...) {
@@ -116,7 +116,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
         throw;
     }
 
-    // 12. The guarded stages.
+    // The guarded stages.
     try {
         run_startup_stages();
     } catch (...) {
@@ -169,7 +169,7 @@ void ObjectRemoverApp::run_startup_stages() {
     open_shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     open_shortcut_->setContext(Qt::ApplicationShortcut);
     QObject::connect(open_shortcut_, &QShortcut::activated, this,
-                     guarded("<Control-o>", [this] { _open_image(); }));
+                     guarded("open shortcut (Ctrl+O)", [this] { _open_image(); }));
     // The close request is routed in closeEvent.
 
     _startup_stage = STAGE_CANVAS;
@@ -189,7 +189,7 @@ void ObjectRemoverApp::_ensure_application_directories() {
     std::filesystem::create_directories(VREL_REG_PATH);
 }
 
-void ObjectRemoverApp::_install_tk_callback_error_handler() {
+void ObjectRemoverApp::install_callback_error_handler() {
     set_callback_exception_handler([this](std::exception_ptr failure, const std::string& callback) {
         report_callback_exception(failure, callback);
     });
@@ -211,10 +211,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     const auto log_path = _write_startup_log(trace);
     write_to_standard_error(trace);
 
-    try {
-        delete centralWidget();
-    } catch (...) {
-    }
+    delete centralWidget();
 
     auto* frame = new QWidget(this);
     set_window_background(*frame, WINDOW_BACKGROUND);
@@ -267,6 +264,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
         activateWindow();
         setFocus(Qt::OtherFocusReason);
     } catch (...) {
+        // The failure is written to the log and standard error already; the screen is a courtesy.
     }
 }
 
@@ -293,7 +291,7 @@ void ObjectRemoverApp::_open_main_window() {
     activateWindow();
     placement_->_vrel_start_zoom_retries();
     remove_language_bar_in_integrated_mode();
-    if (!input_path.empty() && original_image.empty()) {
+    if (!input_path.empty() && !editor().has_photo()) {
         const auto path = expand_user(input_path);
         ui().after_idle([this, path] { _open_image(path); }, "_open_image");
     }
@@ -303,30 +301,22 @@ void ObjectRemoverApp::_close_application() {
     if (_closing) {
         return;
     }
-    if (_saving) {
+    if (save_job().saving()) {
         // Once saving has begun it completes: _finish_save closes when the file is complete.
         _close_after_save = true;
         return;
     }
     _closing = true;
-    _processing = false;
     try {
         scheduler_->shut_down();
     } catch (...) {
+        // The process ends below; a timer left pending never runs.
     }
     _progress_job.reset();
-    _render_job.reset();
-    try {
-        _canvas_photo = Photo();
-        if (canvas) {
-            canvas->clear_photo();
-        }
-    } catch (...) {
+    if (canvas) {
+        canvas->clear_photo();
     }
-    try {
-        delete open_shortcut_;
-    } catch (...) {
-    }
+    delete open_shortcut_;
     std::fflush(stdout);
     std::fflush(stderr);
     // Ends at once: no clean-up handlers, no waiting for a denoise worker.
@@ -335,7 +325,7 @@ void ObjectRemoverApp::_close_application() {
 
 void ObjectRemoverApp::closeEvent(QCloseEvent* event) {
     event->ignore();
-    run_guarded("WM_DELETE_WINDOW", [this] { _close_application(); });
+    run_guarded("close request", [this] { _close_application(); });
 }
 
 // ---- application services ----

@@ -51,7 +51,7 @@ class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public T
     }
 
     // ---- lifecycle ----
-    void _install_tk_callback_error_handler();
+    void install_callback_error_handler();
     void report_callback_exception(std::exception_ptr failure, const std::string& callback);
     void _show_startup_failure(std::exception_ptr failure);
     void _ensure_application_directories();

@@ -124,7 +124,7 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                 report_failure(streams.error, input,
                                "warning: the model gave not-a-number values; those pixels became black");
             }
-            const Photo result = apply_strength(photo, denoised, options.strength);
+            const Photo result = blend_at_strength(photo, denoised, options.strength);
             if (cancel_requested) {
                 throw Cancelled();
             }

@@ -90,7 +90,7 @@ Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
     return Photo(photo.width(), photo.height(), std::move(out));
 }
 
-Photo apply_strength(const Photo& photo, const Photo& denoised, double strength_percent) {
+Photo blend_at_strength(const Photo& photo, const Photo& denoised, double strength_percent) {
     // Strengths this close to the ends take an image as it is, without blending.
     constexpr double FULL_STRENGTH = 0.999;
     constexpr double NO_STRENGTH = 0.001;

@@ -12,6 +12,6 @@ Photo blend_photos(const Photo& photo, const Photo& denoised, double amount);
 
 // The result at a strength in percent (clamped to 0..100), for the window and the batch tool alike:
 // from 99.9 % the denoised image itself, up to 0.1 % the photo itself, a blend in between.
-Photo apply_strength(const Photo& photo, const Photo& denoised, double strength_percent);
+Photo blend_at_strength(const Photo& photo, const Photo& denoised, double strength_percent);
 
 }  // namespace lumivane

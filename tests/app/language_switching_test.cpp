@@ -68,11 +68,11 @@ TEST(LanguageSwitchingTest, EachFlagSwitchesEveryTextAtOnceKeepsTheSelectorsAndR
         EXPECT_EQ(app->current_language, code);
         EXPECT_EQ(read_file(_language_file_path()), code);  // exactly two bytes
         EXPECT_EQ(shown(app->windowTitle()), compose_app_title(code));
-        EXPECT_EQ(shown(app->open_button->text()), translate_text(code, "open_photo"));
+        EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text(code, "open_photo"));
         EXPECT_EQ(shown(app->help_button->text()), translate_text(code, "help"));
-        EXPECT_EQ(shown(app->status_label->text()), translate_text(code, "no_image_open"));
-        EXPECT_EQ(app->tool_selector->selected(), translate_text(code, "preview_original"));
-        EXPECT_EQ(app->view_selector->selected(), translate_text(code, "view_100"));
+        EXPECT_EQ(shown(app->sidebar().status_label()->text()), translate_text(code, "no_image_open"));
+        EXPECT_EQ(app->sidebar().tool_selector()->selected(), translate_text(code, "preview_original"));
+        EXPECT_EQ(app->sidebar().view_selector()->selected(), translate_text(code, "view_100"));
         EXPECT_EQ(app->_canonical_text(app->view_mode.get()), "view_100");
         for (const std::string_view other : SUPPORTED_LANGUAGES) {
             EXPECT_EQ(text_colour(flag_button(*app, std::string(other))),
@@ -162,7 +162,7 @@ TEST(LanguageSwitchingTest, AFailingSaveShowsTheErrorInTheOldLanguageAndChangesN
     EXPECT_EQ(app->current_language, "EN");
     EXPECT_EQ(LANGUAGE_CATALOGS, catalogs_before);
     EXPECT_EQ(app->windowTitle(), title_before);
-    EXPECT_EQ(shown(app->open_button->text()), translate_text("EN", "open_photo"));
+    EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text("EN", "open_photo"));
     EXPECT_EQ(text_colour(flag_button(*app, "EN")), FLAG_CURRENT_TEXT_COLOUR);
 }
 
@@ -178,7 +178,7 @@ TEST(LanguageSwitchingTest, TheCatalogFileIsReadAgainWithoutCheckAndFill) {
 
     // The current language again: only the edit shows.
     click_flag(*app, "EN");
-    EXPECT_EQ(shown(app->open_button->text()), "Open a photo (edited)");
+    EXPECT_EQ(shown(app->sidebar().open_button()->text()), "Open a photo (edited)");
     EXPECT_EQ(read_file(_language_file_path()), "EN");
 
     click_flag(*app, "DE");
@@ -208,7 +208,7 @@ TEST(LanguageSwitchingTest, AnUnsuppliedPlaceholderReachesTheCallbackHandlerAndT
     EXPECT_EQ(LANGUAGE_CATALOGS["IT"]["percent_value"], "{valore} %");
     EXPECT_EQ(read_file(_language_file_path()), "IT");
     EXPECT_EQ(shown(app->windowTitle()), compose_app_title("IT"));
-    EXPECT_EQ(shown(app->open_button->text()), translate_text("IT", "open_photo"));
+    EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text("IT", "open_photo"));
 }
 
 TEST(LanguageSwitchingTest, IntegratedModeHidesTheBarAndNeverWritesThePreference) {

@@ -115,7 +115,7 @@ TEST(StartupFailureScreen, AFailingLaterStageIsNamedAndNoLaterStageRuns) {
     // The main window is never opened: the stage "Fensterereignisse" and what follows did not run.
     QApplication::processEvents();
     EXPECT_NE(app.findChild<QPushButton*>("startup_failure_close"), nullptr);
-    EXPECT_TRUE(app.original_image.empty());
+    EXPECT_TRUE(app.editor().photo().empty());
 }
 
 TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) {
@@ -148,7 +148,7 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     EXPECT_EQ(app.findChild<QLabel*>("startup_failure_title")->text().toStdString(),
               translate_text("EN", "startup_failed_title"));
     QApplication::processEvents();
-    EXPECT_TRUE(app.original_image.empty()) << "--input is not honoured after a failing stage";
+    EXPECT_TRUE(app.editor().photo().empty()) << "--input is not honoured after a failing stage";
 }
 
 // The preference file is opened when the language comes from it, and not at all with --language.

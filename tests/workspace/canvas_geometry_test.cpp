@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, CanvasGeometry, testing::Values(
     GeometryCase{"FullSmallPhotoCentred", 80,  50,  120, 70,  View::actual_size, std::nullopt,               80, 50, 20, 10, 0.0,              0,   0, {60.0, 35.0}},
     GeometryCase{"FullClampsPanCentre",  600, 400,  120, 70,  View::actual_size, PanCentre{10.0, 10.0},     120, 70,  0, 0,  0.0,              0,   0, {60.0, 35.0}},
     GeometryCase{"FullClampsFarRight",   600, 400,  120, 70,  View::actual_size, PanCentre{5000.0, 5000.0}, 120, 70,  0, 0,  0.0,            480, 330, {540.0, 365.0}}),
-    [](const testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<GeometryCase>& param_info) { return param_info.param.name; });
 // clang-format on
 
 TEST(RoundHalfEven, SendsHalvesToTheEvenNeighbour) {

@@ -6,17 +6,15 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <algorithm>
-#include <thread>
 
 #include "base/exception_text.h"
+#include "base/utf8_text.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
-#include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
-#include "base/utf8_text.h"
 #include "shell/window_placement.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/object_remover_panel.h"
@@ -49,11 +47,9 @@ void ObjectRemoverPanel::_schedule_blend() {
 
 void ObjectRemoverPanel::_apply_strength() {
     _blend_job.reset();
-    if (_denoised.empty() || original_image.empty()) {
-        return;
+    if (editor_.apply_strength()) {
+        _schedule_render();
     }
-    result_image = apply_strength(original_image, _denoised, strength_var.get());
-    _schedule_render();
 }
 
 std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::string_view fallback) const {
@@ -61,10 +57,10 @@ std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::stri
 }
 
 bool ObjectRemoverPanel::_is_original_file(const std::filesystem::path& path) const {
-    if (source_path.empty() || path.empty()) {
+    if (editor_.source_path().empty() || path.empty()) {
         return false;
     }
-    return refers_to_same_file(path, source_path);
+    return refers_to_same_file(path, editor_.source_path());
 }
 
 void ObjectRemoverPanel::_warn_original_protected() {
@@ -72,15 +68,15 @@ void ObjectRemoverPanel::_warn_original_protected() {
 }
 
 void ObjectRemoverPanel::_save_result() {
-    if (result_image.empty() || _saving) {
+    if (!editor_.has_result() || save_job_->saving()) {
         return;
     }
     std::optional<std::filesystem::path> integrated_output;
     if (integrated_mode && !output_path.empty()) {
         integrated_output = expand_user(output_path);
     }
-    const auto default_name =
-        default_save_name(source_path, _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
+    const auto default_name = default_save_name(
+        editor_.source_path(), _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
 
     std::filesystem::path target;
     if (integrated_output) {
@@ -96,14 +92,8 @@ void ObjectRemoverPanel::_save_result() {
         request.initial_file = path_to_utf8(default_name);
         request.default_extension = PNG_EXTENSION;
         while (true) {
-            std::optional<std::filesystem::path> chosen;
-            try {
-                chosen = dialogs().save_as(main_window(), request);
-            } catch (...) {
-                placement()._restore_after_native_dialog();
-                throw;  // a failing dialog is a program error, reported by the callback handler
-            }
-            placement()._restore_after_native_dialog();
+            // A failing dialog is a program error, reported by the callback handler.
+            const auto chosen = run_file_dialog([&] { return dialogs().save_as(main_window(), request); });
             if (chosen && !chosen->empty() && _is_original_file(*chosen)) {
                 _warn_original_protected();
                 continue;
@@ -115,7 +105,7 @@ void ObjectRemoverPanel::_save_result() {
             return;
         }
     }
-    _write_result(result_image, target, integrated_output.has_value());
+    _write_result(editor_.result(), target, integrated_output.has_value());
 }
 
 void ObjectRemoverPanel::_show_saving_progress(bool saving) {
@@ -128,7 +118,7 @@ void ObjectRemoverPanel::_show_saving_progress(bool saving) {
             set_widget_text(progress_percent_label, "");
         }
     } else {
-        _set_progress_value(_progress_value);
+        show_progress_value();
     }
 }
 
@@ -138,53 +128,27 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     // catalogs have no text of their own for saving, so the status line names the action under way
     // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
     // integrated mode included, stay disabled until the file is complete.
-    _saving = true;
     _close_after_save = false;
-    _status_before_save = status_label ? status_label->text().toStdString() : std::string();
+    _status_before_save = sidebar_ ? sidebar_->status() : std::string();
     _set_editor_enabled(false);
-    if (back_button) {
-        back_button->setEnabled(false);
+    if (sidebar_) {
+        sidebar_->set_back_enabled(false);
     }
     _set_status(_tr("save_result") + "…");
     _show_saving_progress(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    join_worker_thread(_save_thread);
-    try {
-        // The thread keeps its own copy of the photo, the target and the mailbox; it runs to its end
-        // even when the window closes, and is joined by _finish_save or by the destructor.
-        _save_thread = std::thread([this, image, target, integrated_output, mailbox = _ui_mailbox] {
-            std::exception_ptr failure;
-            try {
-                // Atomic: a temporary file beside the target replaces it only once complete, and
-                // every failure removes the temporary file.
-                save_photo(image, target);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            try {
-                if (mailbox) {
-                    mailbox->post([this, failure, integrated_output] { _finish_save(failure, integrated_output); },
-                                  "_finish_save");
-                }
-            } catch (...) {
-                // Posting is best-effort; a window that is gone drops the post.
-            }
-        });
-    } catch (...) {
-        _finish_save(std::current_exception(), integrated_output);
-    }
+    save_job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
+        _finish_save(failure, integrated_output);
+    });
 }
 
 void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {
-    // The thread has posted this as its last step.
-    join_worker_thread(_save_thread);
-    _saving = false;
     const bool close_requested = std::exchange(_close_after_save, false);
     QApplication::restoreOverrideCursor();
     _show_saving_progress(false);
     _set_editor_enabled(true);
-    if (back_button) {
-        back_button->setEnabled(true);
+    if (sidebar_) {
+        sidebar_->set_back_enabled(true);
     }
     if (failure) {
         _set_status(_status_before_save);

@@ -1,13 +1,12 @@
 #pragma once
-// The editor workspace: panel state and behaviour shared by the layout, opening photos, the preview
-// canvas, the denoise job and the strength blend with saving. Each of those lives in its own
-// source files (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp, open_image.cpp,
-// preview_drawing.cpp, denoise_job.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
+// The editor workspace: the panel that ties the editor state (EditorState), the denoise and save
+// jobs (DenoiseJob, SaveJob) and the preview canvas (PreviewCanvas) to the controls. Its parts live
+// in their own source files (panel_layout.cpp, help_page.cpp, open_image.cpp,
+// panel_preview.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
 // supplies the application services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
 
 #include <QPointer>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -15,13 +14,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "i18n/text_fields.h"
 #include "imaging/photo.h"
+#include "workspace/denoise_job.h"
+#include "workspace/editor_state.h"
 #include "workspace/observable.h"
+#include "workspace/save_job.h"
+#include "workspace/ui/sidebar.h"
 
 class QFrame;
 class QLabel;
@@ -33,34 +35,18 @@ class QPushButton;
 class QSlider;
 class QWidget;
 
-namespace Ort {
-struct RunOptions;
-}
-
 namespace lumivane {
 
-class DenoiseSessionCache;
 class PreviewCanvas;
-class SegmentedSelector;
 class UiMailbox;
 class UiScheduler;
 class WindowPlacement;
 
 using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
 
-// Joins a worker thread that has ended or is about to (it has posted its outcome, or it was told to
-// stop). Called on the UI thread.
-void join_worker_thread(std::thread& thread);
-
-// One row of a slider: its variable, the label that shows the value and the key that formats it.
-struct SliderRow {
-    Observable<double>* variable = nullptr;
-    QLabel* label = nullptr;
-    std::string format;
-};
-
 class ObjectRemoverPanel {
-public:
+  public:
+    ObjectRemoverPanel();
     // Cancels a running denoise job and waits for the job's and the save's threads: a save runs to
     // its end first, so its file is complete. No thread outlives the panel.
     virtual ~ObjectRemoverPanel();
@@ -76,43 +62,31 @@ public:
     virtual UiScheduler& ui() = 0;
     virtual WindowPlacement& placement() = 0;
 
+    // The photo, its result and denoised image, the strength, the view and its pan.
+    EditorState& editor() { return editor_; }
+    const EditorState& editor() const { return editor_; }
+    // The denoise job with its thread, cancel flag and estimated progress.
+    DenoiseJob& denoise_job() { return *denoise_job_; }
+    const DenoiseJob& denoise_job() const { return *denoise_job_; }
+    // Saving the result on a thread of its own.
+    SaveJob& save_job() { return *save_job_; }
+    const SaveJob& save_job() const { return *save_job_; }
+    // The sidebar's controls, built by _build_object_sidebar.
+    Sidebar& sidebar() { return *sidebar_; }
+    const Sidebar& sidebar() const { return *sidebar_; }
+
     // ---- panel state (initial values: _init_object_remover_state) ----
-    Photo original_image;
-    Photo result_image;
-    std::filesystem::path source_path;
     Observable<std::string> tool_mode;
+    // The view's text in the interface language; the editor's view follows it.
     Observable<std::string> view_mode;
-    Observable<double> strength_var{100.0};
-    std::shared_ptr<DenoiseSessionCache> _denoise_session;  // created by the first job
-    Photo _denoised;
-    std::vector<std::pair<QPointer<QWidget>, std::string>> _i18n_widgets;
-    std::vector<SliderRow> _slider_rows;
-    std::vector<QPointer<QWidget>> _editor_widgets;
     std::optional<UiTimerId> _blend_job;
-    std::atomic<bool> _cancel_requested{false};
-    std::shared_ptr<Ort::RunOptions> _run_options;
     bool _closing = false;
     bool _file_dialog_open = false;
-    bool _saving = false;  // a result is being encoded off the UI thread
     // A close request arrived while saving: the close follows once the file is complete.
     bool _close_after_save = false;
-    std::string _status_before_save;  // restored when the save fails
-    std::optional<std::pair<double, double>> _pan_center;
-    struct PanStart {
-        double pointer_x, pointer_y, center_x, center_y;
-    };
-    std::optional<PanStart> _pan_start;
-    std::optional<UiTimerId> _render_job;
-    bool _processing = false;
-    double _progress_value = 0.0;
-    double _progress_target = 0.0;
-    std::optional<UiTimerId> _progress_job;
+    std::string _status_before_save;         // restored when the save fails
+    std::optional<UiTimerId> _progress_job;  // the next tick of the estimated progress
 
-    // The worker threads of this panel. Each is started on the UI thread and joined there: by the
-    // finish step it posts, or by the destructor. A thread reaches the UI thread only through the
-    // shared mailbox, which outlives the scheduler and then drops its posts.
-    std::thread _denoise_thread;
-    std::thread _save_thread;
     std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
 
     // Application fields that the workspace reads (set by the main window's constructor).
@@ -127,25 +101,13 @@ public:
     QPointer<QLabel> logo_label;
     QPointer<QPushButton> help_button;
     QPointer<QWidget> main_language_bar;
-    QPointer<QPushButton> back_button;
-    Observable<std::string> sidebar_title_text_var;
-    Observable<std::string> sidebar_description_text_var;
-    QPointer<QPushButton> open_button;
-    QPointer<QLabel> ai_app_label;
-    QPointer<SegmentedSelector> tool_selector;
-    QPointer<SegmentedSelector> view_selector;
-    QPointer<QLabel> view_hint_label;
-    QPointer<QPushButton> remove_button;
-    QPointer<QPushButton> cancel_button;
-    QPointer<QPushButton> save_button;
-    QPointer<QLabel> status_label;
     QPointer<QLabel> workspace_title_label;
     QPointer<QLabel> progress_text_label;
     QPointer<QLabel> progress_percent_label;
     QPointer<QProgressBar> progress_bar;
     QPointer<PreviewCanvas> canvas;
 
-    // ---- layout and controls (panel_layout.cpp, panel_sidebar.cpp, help_page.cpp) ----
+    // ---- layout and controls (panel_layout.cpp, help_page.cpp; the sidebar is a Sidebar) ----
     void _init_object_remover_state();
     void _build_object_remover_workspace();
     void _build_main_header();
@@ -153,12 +115,6 @@ public:
     void _build_object_canvas();
     QPixmap _load_header_logo() const;
     std::string _header_title_text() const;
-    int _add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable, double from,
-                        double to, int steps, std::string_view format = "percent_value", double snap = 1,
-                        std::function<void(double)> command = {});
-    void _refresh_slider_value(const SliderRow& row);
-    std::vector<std::string> _preview_values() const;
-    std::vector<std::string> _view_values() const;
     void _set_editor_enabled(bool enabled);
     void _translate_object_remover_controls();
     void open_help_page();
@@ -170,36 +126,27 @@ public:
     // ---- opening photos (open_image.cpp) ----
     // With a path, opens that file; without, asks with the open dialog.
     void _open_image(const std::optional<std::filesystem::path>& path = std::nullopt);
+    // The one way the workspace opens a file dialog (open_image.cpp): the main window is brought
+    // back when the dialog closes, however it ends.
+    std::optional<std::filesystem::path> run_file_dialog(
+        const std::function<std::optional<std::filesystem::path>()>& dialog);
 
-    // ---- preview canvas (preview_canvas.cpp) ----
+    // ---- preview canvas (panel_preview.cpp; the canvas draws and pans) ----
     void _schedule_render();
     void _render_canvas();
+    // The image the canvas shows: the photo or its result, as the preview selector says.
     Photo _preview_image() const;
-    void _view_changed();
-    void _on_canvas_press(double x, double y);
-    void _on_canvas_drag(double x, double y);
-    void _on_canvas_release(double x, double y);
-    // The pixels on the canvas (the cut-out region or the fitted image), held while they are shown.
-    Photo _canvas_photo;
 
-    // ---- denoise job and progress (denoise_job.cpp) ----
+    // ---- denoise job and progress (panel_denoise.cpp) ----
     void _start_denoise();
     void _cancel_denoise();
-    void _launch_denoise_worker(const Photo& photo_copy);
+    // The job's outcome on screen: the result, the cancellation or the failure dialog.
     void _finish_denoise(const Photo& result, std::exception_ptr failure);
     void _start_progress(const std::string& status_text);
     void _stop_progress(bool completed = false);
+    // Shows a progress value; while the job runs the shown value never falls.
     void _set_progress_value(double value);
-    void _set_progress_target(double value);
     void _advance_estimated_progress();
-    // Called on the worker thread: posts a status line and a progress target to the UI thread
-    // (through _ui_mailbox; dropped once the window is gone).
-    void _queue_processing_status(std::string key, double target, TextFields fields);
-    // Body of the job's worker thread (runs on it): denoises the copy and posts the outcome. The run
-    // options, the session cache and the mailbox are the job's own references; of the panel it reads
-    // only the cancel flag, and the panel joins the thread before that goes.
-    void _denoise_worker(const Photo& photo_copy, std::shared_ptr<Ort::RunOptions> run_options,
-                         std::shared_ptr<DenoiseSessionCache> sessions);
 
     // ---- strength blend and saving (blend_and_save.cpp) ----
     void _schedule_blend();
@@ -216,6 +163,19 @@ public:
     // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated
     // exit; then the close that was requested during the save, if any.
     void _finish_save(std::exception_ptr failure, bool integrated_output);
+
+  private:
+    // Posts to the UI thread through the shared mailbox, which outlives the scheduler and then drops
+    // its posts.
+    PostToUi post_to_ui();
+    std::unique_ptr<DenoiseJob> make_denoise_job();
+    // The bar and the percent text for the job's progress value.
+    void show_progress_value();
+
+    EditorState editor_;
+    std::unique_ptr<Sidebar> sidebar_;
+    std::unique_ptr<DenoiseJob> denoise_job_ = make_denoise_job();
+    std::unique_ptr<SaveJob> save_job_ = std::make_unique<SaveJob>(post_to_ui());
 };
 
 }  // namespace lumivane

@@ -14,6 +14,7 @@
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"
+#include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
 
@@ -37,9 +38,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED
 
 }  // namespace
 
+std::optional<std::filesystem::path> ObjectRemoverPanel::run_file_dialog(
+    const std::function<std::optional<std::filesystem::path>()>& dialog) {
+    const NativeDialogRestore restore(placement());
+    return dialog();
+}
+
 void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
     // A running job works on a copy of this photo; a save in progress writes the current result.
-    if (_processing || _saving || _file_dialog_open) {
+    if (denoise_job().running() || save_job().saving() || _file_dialog_open) {
         return;
     }
     std::filesystem::path filename = path.value_or(std::filesystem::path());
@@ -50,8 +57,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
 
     std::exception_ptr dialog_failure;
     try {
-        if (open_button) {
-            open_button->setEnabled(false);
+        if (sidebar_) {
+            sidebar_->set_open_enabled(false);
         }
         if (use_dialog) {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -67,7 +74,9 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
             if (!integrated_mode) {
                 request.initial_directory = _load_last_image_directory();
             }
-            filename = dialogs().open_file(main_window(), request).value_or(std::filesystem::path());
+            filename = run_file_dialog([&] {
+                           return dialogs().open_file(main_window(), request);
+                       }).value_or(std::filesystem::path());
         }
     } catch (...) {
         dialog_failure = std::current_exception();
@@ -81,14 +90,11 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         _file_dialog_open = false;
     }
     try {
-        if (open_button) {
-            open_button->setEnabled(!_processing);
+        if (sidebar_) {
+            sidebar_->set_open_enabled(!denoise_job().running());
         }
     } catch (...) {
         // Best-effort: the next state change sets the button again.
-    }
-    if (use_dialog) {
-        placement()._restore_after_native_dialog();
     }
     if (dialog_failure || filename.empty()) {
         return;
@@ -108,15 +114,10 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         return;
     }
 
-    source_path = filename;
     if (use_dialog && !integrated_mode) {
         _save_last_image_directory(filename);
     }
-
-    original_image = photo;
-    result_image = photo;  // photos never change in place, so sharing the pixels makes a separate copy
-    _denoised = Photo();
-    _pan_center.reset();
+    editor_.open_photo(photo, filename);
     try {
         if (canvas) {
             canvas->setCursor(Qt::ArrowCursor);

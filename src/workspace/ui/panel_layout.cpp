@@ -1,5 +1,5 @@
 // The workspace's panel state, window grid, header and work area, the editor's enabled states and
-// the re-labelling after a language change. The sidebar is built in panel_sidebar.cpp.
+// the re-labelling after a language change. The sidebar is a Sidebar of its own (sidebar.cpp).
 
 #include <QFrame>
 #include <QGridLayout>
@@ -51,30 +51,20 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
+ObjectRemoverPanel::ObjectRemoverPanel() {
+    // The editor's view follows the view's text, whoever sets it.
+    view_mode.on_change([this](const std::string& text) {
+        editor_.set_view(_canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);
+    });
+}
+
 void ObjectRemoverPanel::_init_object_remover_state() {
-    original_image = Photo();
-    result_image = Photo();
-    source_path.clear();
+    editor_ = EditorState();
     tool_mode.set(_tr("preview_result"));
     view_mode.set(_tr("view_fit"));
-    strength_var.set(100.0);
-    _denoise_session.reset();
-    _denoised = Photo();
-    _i18n_widgets.clear();
-    _slider_rows.clear();
-    _editor_widgets.clear();
     _blend_job.reset();
-    _cancel_requested = false;
-    _run_options.reset();
     _closing = false;
     _file_dialog_open = false;
-    _canvas_photo = Photo();
-    _pan_center.reset();
-    _pan_start.reset();
-    _render_job.reset();
-    _processing = false;
-    _progress_value = 0.0;
-    _progress_target = 0.0;
     _progress_job.reset();
 }
 
@@ -279,76 +269,67 @@ void ObjectRemoverPanel::_build_object_canvas() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(12, 12, 12, 12);
 
-    auto* preview = new PreviewCanvas(card);
+    auto* preview = new PreviewCanvas(
+        card, ui(), editor_,
+        {
+            .preview_image = [this] { return _preview_image(); },
+            .text = [this](std::string_view key, const TextFields& fields) { return _tr(key, fields); },
+            .report_draw_failure = [this](const std::string& message) { _set_status(message); },
+        });
     card_layout->addWidget(preview);
-    preview->on_resize = [this] { _schedule_render(); };
-    preview->on_press = [this](double x, double y) { _on_canvas_press(x, y); };
-    preview->on_drag = [this](double x, double y) { _on_canvas_drag(x, y); };
-    preview->on_release = [this](double x, double y) { _on_canvas_release(x, y); };
     canvas = preview;
 }
 
+void ObjectRemoverPanel::_build_object_sidebar() {
+    auto* root = main_window()->centralWidget();
+    sidebar_ = std::make_unique<Sidebar>(
+        root, [this](std::string_view key, const TextFields& fields) { return _tr(key, fields); },
+        Sidebar::Bindings{tool_mode, view_mode, editor_.strength()},
+        Sidebar::Actions{
+            .open_photo = [this] { _open_image(); },
+            .denoise = [this] { _start_denoise(); },
+            .cancel = [this] { _cancel_denoise(); },
+            .save = [this] { _save_result(); },
+            .back = [this] { _close_application(); },
+            .preview_selected = [this] { _schedule_render(); },
+            .view_selected =
+                [this] {
+                    if (canvas) {
+                        canvas->view_changed();
+                    }
+                },
+            .strength_moved = [this] { _schedule_blend(); },
+        });
+    static_cast<QGridLayout*>(root->layout())->addWidget(sidebar_->frame(), 1, 0);
+}
+
 void ObjectRemoverPanel::_set_editor_enabled(bool enabled) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{open_button, tool_selector, view_selector, remove_button}) {
-        if (control != nullptr) {
-            control->setEnabled(enabled);
-        }
-    }
-    for (const auto& control : _editor_widgets) {
-        if (control) {
-            control->setEnabled(enabled);
-        }
-    }
-    if (save_button) {
-        save_button->setEnabled(enabled && !result_image.empty());
+    if (sidebar_) {
+        sidebar_->set_editor_enabled(enabled, editor_.has_result());
     }
 }
 
 void ObjectRemoverPanel::_translate_object_remover_controls() {
-    // 1. and 2. Titles.
+    // Titles.
     app_title = _compose_app_title();
     main_window()->setWindowTitle(QString::fromStdString(app_title));
     if (app_name_label) {
         set_widget_text(app_name_label, _header_title_text());
     }
 
-    // 3. and 4. Header, open button, app label, sidebar texts.
+    // The selected preview and view survive the change of language.
+    const auto tool_key = _canonical_text(tool_mode.get());
+    const auto view_key = _canonical_text(view_mode.get());
+
+    // Header and sidebar texts; the selectors get the values of the new language.
     if (help_button) {
         set_widget_text(help_button, _tr("help"));
     }
-    if (open_button) {
-        set_widget_text(open_button, _tr("open_photo"));
-    }
-    if (ai_app_label) {
-        set_widget_text(ai_app_label, _tr("ai_app_label"));
-    }
-    sidebar_title_text_var.set(_tr("sidebar_title"));
-    sidebar_description_text_var.set(_tr("sidebar_description"));
-
-    // 5. and 6. Registered controls and slider values; one failing control does not stop the rest.
-    for (const auto& [control, key] : _i18n_widgets) {
-        try {
-            if (control) {
-                set_widget_text(control, _tr(key));
-            }
-        } catch (...) {
-        }
-    }
-    for (const auto& row : _slider_rows) {
-        _refresh_slider_value(row);
+    if (sidebar_) {
+        sidebar_->translate();
     }
 
-    // 7. Buttons and work-area titles.
-    if (remove_button) {
-        set_widget_text(remove_button, _tr("denoise_button"));
-    }
-    if (cancel_button) {
-        set_widget_text(cancel_button, _tr("cancel_button"));
-    }
-    if (save_button) {
-        set_widget_text(save_button, _tr(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result"));
-    }
+    // Work-area titles.
     if (progress_text_label) {
         set_widget_text(progress_text_label, _tr("progress"));
     }
@@ -356,24 +337,16 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
         set_widget_text(workspace_title_label, _tr("workspace_title"));
     }
 
-    // 8. Selectors: the selected preview and view survive the change of language.
-    const auto tool_key = _canonical_text(tool_mode.get());
-    const auto view_key = _canonical_text(view_mode.get());
-    if (tool_selector) {
-        tool_selector->set_values(_preview_values());
-    }
-    if (view_selector) {
-        view_selector->set_values(_view_values());
-    }
+    // The selectors select again, in the new language.
     tool_mode.set(_tr(tool_key));
     view_mode.set(_tr(view_key));
 
-    // 9. The status speaks the new language only while it has nothing to report.
-    if (original_image.empty()) {
+    // The status speaks the new language only while it has nothing to report.
+    if (!editor_.has_photo()) {
         _set_status(_tr("no_image_open"));
     }
 
-    // 10. Draw now, or later when drawing fails here.
+    // Draw now, or later when drawing fails here.
     try {
         _render_canvas();
     } catch (...) {
@@ -382,8 +355,8 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
 }
 
 void ObjectRemoverPanel::_set_status(const std::string& text) {
-    if (status_label) {
-        set_widget_text(status_label, text);
+    if (sidebar_) {
+        sidebar_->set_status(text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
@@ -14,6 +15,13 @@ namespace {
 constexpr const char* CANVAS_BACKGROUND = "#0f1218";
 
 }  // namespace
+
+PreviewCanvas::PreviewCanvas(QWidget* parent, UiScheduler& ui, EditorState& editor, Sources sources)
+    : PreviewCanvas(parent) {
+    ui_ = &ui;
+    editor_ = &editor;
+    sources_ = std::move(sources);
+}
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName("preview_canvas");
@@ -75,29 +83,26 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
 }
 
 void PreviewCanvas::resizeEvent(QResizeEvent*) {
-    if (on_resize) {
-        run_guarded("<Configure>", on_resize);
-    }
+    run_guarded("<Configure>", [this] { schedule_render(); });
 }
 
 void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && on_press) {
+    if (event->button() == Qt::LeftButton) {
         const auto at = to_pixels(event->position());
-        run_guarded("<ButtonPress-1>", [&] { on_press(at.x(), at.y()); });
+        run_guarded("<ButtonPress-1>", [&] { press_at(at.x(), at.y()); });
     }
 }
 
 void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && on_drag) {
+    if (event->buttons() & Qt::LeftButton) {
         const auto at = to_pixels(event->position());
-        run_guarded("<B1-Motion>", [&] { on_drag(at.x(), at.y()); });
+        run_guarded("<B1-Motion>", [&] { drag_to(at.x(), at.y()); });
     }
 }
 
 void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && on_release) {
-        const auto at = to_pixels(event->position());
-        run_guarded("<ButtonRelease-1>", [&] { on_release(at.x(), at.y()); });
+    if (event->button() == Qt::LeftButton) {
+        run_guarded("<ButtonRelease-1>", [this] { release(); });
     }
 }
 

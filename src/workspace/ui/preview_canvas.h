@@ -1,7 +1,8 @@
 #pragma once
-// The drawing surface of the preview: holds at most one item (an image or a centred text) and
-// reports the pointer events of the left button. Positions and sizes are screen (device) pixels,
-// so that the 100 % view puts one photo pixel on one screen pixel. Called on the UI thread.
+// The preview of the work area: draws the editor's photo or result in the fitted or the 100 % view,
+// merges draw requests, and pans the 100 % view with the left button. Holds at most one item (an
+// image or a centred text). Positions and sizes are screen (device) pixels, so that the 100 % view
+// puts one photo pixel on one screen pixel. Called on the UI thread.
 
 #include <QColor>
 #include <QImage>
@@ -10,15 +11,51 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "i18n/text_fields.h"
+#include "imaging/photo.h"
 
 namespace lumivane {
 
+class EditorState;
+class UiScheduler;
+using UiTimerId = int;
+
 class PreviewCanvas : public QWidget {
   public:
-    explicit PreviewCanvas(QWidget* parent = nullptr);
+    // What the canvas draws from and whom it tells; the panel supplies them.
+    struct Sources {
+        // The image to show: the photo or its result, or none.
+        std::function<Photo()> preview_image;
+        // A display text of the interface language.
+        std::function<std::string(std::string_view key, const TextFields& fields)> text;
+        // Shows why a draw failed (the status line).
+        std::function<void(const std::string& message)> report_draw_failure;
+    };
+
+    // The preview of an editor: draws through the scheduler's timers and pans the editor's view.
+    PreviewCanvas(QWidget* parent, UiScheduler& ui, EditorState& editor, Sources sources);
 
     // The drawable size in screen pixels.
     QSize pixel_size() const;
+
+    // Asks for a draw; requests within 40 ms make one draw.
+    void schedule_render();
+    // Draws now; while the layout has not given the canvas a size yet, tries again in 80 ms.
+    void render();
+    // The pending draw, if any.
+    std::optional<UiTimerId> pending_render() const { return render_job_; }
+    // Another view was chosen: the 100 % view starts from the middle again.
+    void view_changed();
+
+    // The pointer of the left button, in screen pixels: a press on the drawn 100 % view starts a
+    // drag, which moves the photo with the pointer until the release.
+    void press_at(double x, double y);
+    void drag_to(double x, double y);
+    void release();
 
     // Shows an image with its top-left corner at top_left; the image may share pixels that the
     // caller keeps alive (the canvas holds the QImage, not a copy of its pixels).
@@ -27,18 +64,16 @@ class PreviewCanvas : public QWidget {
     void show_text(const QString& text, const QColor& colour, int point_size, QPoint centre);
     // Deletes the item on the canvas, releasing a shown image.
     void clear_items();
-    // Drops the image held for display (the close sequence).
-    void clear_photo() { clear_items(); }
+    // The close sequence: forgets the pending draw and drops the pixels held for display.
+    void clear_photo();
 
     const QImage& shown_image() const { return image_; }
     QPoint shown_image_origin() const { return origin_; }
     const QString& shown_text() const { return text_; }
     QColor shown_text_colour() const { return text_colour_; }
     QPoint shown_text_centre() const { return text_centre_; }
-
-    // Callbacks of the panel; each runs guarded. Pointer positions are in screen pixels.
-    std::function<void()> on_resize;
-    std::function<void(double, double)> on_press, on_drag, on_release;
+    // The pixels on the canvas (the cut-out region or the fitted image), held while they are shown.
+    const Photo& shown_photo() const { return shown_photo_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +83,19 @@ class PreviewCanvas : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The widget's own settings, shared by the constructor above.
+    explicit PreviewCanvas(QWidget* parent);
+
     QPointF to_pixels(QPointF logical) const;
+    void draw_preview();
+    void show_draw_failure(std::exception_ptr failure);
+    void arm_render(int delay_ms);
+
+    UiScheduler* ui_ = nullptr;
+    EditorState* editor_ = nullptr;
+    Sources sources_;
+    std::optional<UiTimerId> render_job_;
+    Photo shown_photo_;
 
     QImage image_;
     QPoint origin_;

@@ -1,15 +1,15 @@
-// The preview of the work area: merged draw requests, the fitted and 100 % views, panning.
+// The preview's drawing: merged draw requests, the fitted and 100 % views, panning.
 
 #include <QApplication>
 #include <QImage>
-#include <QMainWindow>
+#include <QPointer>
 #include <exception>
 
 #include "base/exception_text.h"
 #include "imaging/resample.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/canvas_geometry.h"
-#include "workspace/ui/object_remover_panel.h"
+#include "workspace/editor_state.h"
 #include "workspace/ui/preview_canvas.h"
 
 namespace lumivane {
@@ -36,127 +36,128 @@ QImage displayable(const Photo& photo) {
 
 }  // namespace
 
-void ObjectRemoverPanel::_schedule_render() {
-    if (_render_job) {
+void PreviewCanvas::arm_render(int delay_ms) {
+    // The timer may outlive the canvas (a start-up failure replaces the whole work area).
+    render_job_ = ui_->after(
+        delay_ms,
+        [canvas = QPointer<PreviewCanvas>(this)] {
+            if (canvas) {
+                canvas->render();
+            }
+        },
+        "_render_canvas");
+}
+
+void PreviewCanvas::schedule_render() {
+    if (ui_ == nullptr) {
+        return;
+    }
+    if (render_job_) {
         try {
-            ui().cancel(*_render_job);
+            ui_->cancel(*render_job_);
         } catch (...) {
             // A timer that cannot be cancelled only draws once more.
         }
     }
-    _render_job = ui().after(
-        RENDER_DEBOUNCE_MS, [this] { _render_canvas(); }, "_render_canvas");
+    arm_render(RENDER_DEBOUNCE_MS);
 }
 
-Photo ObjectRemoverPanel::_preview_image() const {
-    if (result_image.empty()) {
-        return {};
-    }
-    if (_canonical_text(tool_mode.get()) == "preview_original" && !original_image.empty()) {
-        return original_image;
-    }
-    return result_image;
-}
-
-void ObjectRemoverPanel::_render_canvas() {
-    _render_job.reset();
-    try {
-        if (main_window() == nullptr || !canvas) {
-            return;
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QSize size = canvas->pixel_size();
-        const int canvas_width = size.width();
-        const int canvas_height = size.height();
-        if (canvas_needs_layout(canvas_width, canvas_height)) {
-            _render_job = ui().after(
-                RENDER_RETRY_MS, [this] { _render_canvas(); }, "_render_canvas");
-            return;
-        }
-
-        const Photo photo = _preview_image();
-        canvas->clear_items();
-        _canvas_photo = Photo();
-        if (photo.empty()) {
-            canvas->show_text(QString::fromStdString(_tr("open_image_to_begin")), QColor(EMPTY_TEXT_COLOUR),
-                              EMPTY_TEXT_SIZE,
-                              QPoint(half_rounded_down(canvas_width), half_rounded_down(canvas_height)));
-            return;
-        }
-
-        Photo shown;
-        QPoint origin;
-        if (_canonical_text(view_mode.get()) == "view_100") {
-            std::optional<PanCentre> centre;
-            if (_pan_center) {
-                centre = PanCentre{_pan_center->first, _pan_center->second};
-            }
-            const auto region =
-                actual_size_region(photo.width(), photo.height(), canvas_width, canvas_height, centre);
-            _pan_center = std::pair{region.centre.x, region.centre.y};
-            const bool whole_photo = region.width == photo.width() && region.height == photo.height();
-            // Only the visible region is copied; a photo that fits is shown from its own pixels.
-            shown =
-                whole_photo ? photo : crop_photo(photo, region.left, region.top, region.width, region.height);
-            origin = QPoint(region.x, region.y);
-        } else {
-            const auto placement = fit_photo(photo.width(), photo.height(), canvas_width, canvas_height);
-            shown = resize_for_display(photo, placement.width, placement.height);
-            origin = QPoint(placement.x, placement.y);
-        }
-        _canvas_photo = shown;
-        canvas->show_image(displayable(shown), origin);
-    } catch (...) {
-        const auto failure = std::current_exception();
-        try {
-            _canvas_photo = Photo();
-            if (canvas) {
-                const QSize size = canvas->pixel_size();
-                canvas->show_text(
-                    QString::fromStdString(_tr("preview_display_failed")), QColor(FAILURE_TEXT_COLOUR),
-                    FAILURE_TEXT_SIZE,
-                    QPoint(half_rounded_down(std::max(size.width(), FAILURE_TEXT_MIN_CANVAS)),
-                           half_rounded_down(std::max(size.height(), FAILURE_TEXT_MIN_CANVAS))));
-            }
-            _set_status(_tr("display_error_message", {{"error", exception_message(failure)}}));
-        } catch (...) {
-            // Nothing more can be shown; the next draw request tries again.
-        }
-    }
-}
-
-void ObjectRemoverPanel::_view_changed() {
-    _pan_center.reset();
-    try {
-        if (canvas) {
-            const bool actual_size = _canonical_text(view_mode.get()) == "view_100";
-            canvas->setCursor(actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
-        }
-    } catch (...) {
-        // The cursor is only a hint.
-    }
-    _schedule_render();
-}
-
-void ObjectRemoverPanel::_on_canvas_press(double x, double y) {
-    if (_canonical_text(view_mode.get()) != "view_100" || original_image.empty() || !_pan_center) {
+void PreviewCanvas::render() {
+    render_job_.reset();
+    if (ui_ == nullptr || editor_ == nullptr) {
         return;
     }
-    _pan_start = PanStart{x, y, _pan_center->first, _pan_center->second};
+    try {
+        draw_preview();
+    } catch (...) {
+        show_draw_failure(std::current_exception());
+    }
 }
 
-void ObjectRemoverPanel::_on_canvas_drag(double x, double y) {
-    if (!_pan_start) {
+void PreviewCanvas::draw_preview() {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize size = pixel_size();
+    const int canvas_width = size.width();
+    const int canvas_height = size.height();
+    if (canvas_needs_layout(canvas_width, canvas_height)) {
+        arm_render(RENDER_RETRY_MS);
         return;
     }
-    const auto centre = dragged_pan_centre(_pan_start->pointer_x, _pan_start->pointer_y,
-                                           PanCentre{_pan_start->center_x, _pan_start->center_y}, x, y);
-    _pan_center = std::pair{centre.x, centre.y};
-    _render_canvas();
+
+    const Photo photo = sources_.preview_image();
+    clear_items();
+    shown_photo_ = Photo();
+    if (photo.empty()) {
+        show_text(QString::fromStdString(sources_.text("open_image_to_begin", {})), QColor(EMPTY_TEXT_COLOUR),
+                  EMPTY_TEXT_SIZE, QPoint(half_rounded_down(canvas_width), half_rounded_down(canvas_height)));
+        return;
+    }
+
+    Photo shown;
+    QPoint origin;
+    if (editor_->view() == PreviewView::actual_size) {
+        const auto region = actual_size_region(photo.width(), photo.height(), canvas_width, canvas_height,
+                                               editor_->pan_centre());
+        editor_->set_pan_centre(region.centre);
+        const bool whole_photo = region.width == photo.width() && region.height == photo.height();
+        // Only the visible region is copied; a photo that fits is shown from its own pixels.
+        shown = whole_photo ? photo : crop_photo(photo, region.left, region.top, region.width, region.height);
+        origin = QPoint(region.x, region.y);
+    } else {
+        const auto placement = fit_photo(photo.width(), photo.height(), canvas_width, canvas_height);
+        shown = resize_for_display(photo, placement.width, placement.height);
+        origin = QPoint(placement.x, placement.y);
+    }
+    shown_photo_ = shown;
+    show_image(displayable(shown), origin);
 }
 
-void ObjectRemoverPanel::_on_canvas_release(double, double) {
-    _pan_start.reset();
+void PreviewCanvas::show_draw_failure(std::exception_ptr failure) {
+    try {
+        shown_photo_ = Photo();
+        const QSize size = pixel_size();
+        show_text(QString::fromStdString(sources_.text("preview_display_failed", {})),
+                  QColor(FAILURE_TEXT_COLOUR), FAILURE_TEXT_SIZE,
+                  QPoint(half_rounded_down(std::max(size.width(), FAILURE_TEXT_MIN_CANVAS)),
+                         half_rounded_down(std::max(size.height(), FAILURE_TEXT_MIN_CANVAS))));
+        sources_.report_draw_failure(
+            sources_.text("display_error_message", {{"error", exception_message(failure)}}));
+    } catch (...) {
+        // Nothing more can be shown; the next draw request tries again.
+    }
+}
+
+void PreviewCanvas::view_changed() {
+    if (editor_ == nullptr) {
+        return;
+    }
+    editor_->reset_pan();
+    setCursor(editor_->view() == PreviewView::actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    schedule_render();
+}
+
+void PreviewCanvas::press_at(double x, double y) {
+    if (editor_ != nullptr) {
+        editor_->start_pan(x, y);
+    }
+}
+
+void PreviewCanvas::drag_to(double x, double y) {
+    if (editor_ != nullptr && editor_->drag_pan(x, y)) {
+        render();
+    }
+}
+
+void PreviewCanvas::release() {
+    if (editor_ != nullptr) {
+        editor_->end_pan();
+    }
+}
+
+void PreviewCanvas::clear_photo() {
+    render_job_.reset();
+    shown_photo_ = Photo();
+    clear_items();
 }
 
 }  // namespace lumivane

@@ -48,7 +48,8 @@ void RoundedProgressBar::paintEvent(QPaintEvent*) {
         const double segment = track.width() * BUSY_SEGMENT;
         const double left = track.left() - segment + phase * (track.width() + segment);
         QPainterPath sweep;
-        sweep.addRoundedRect(QRectF(left, track.top(), segment, track.height()), corner_radius_, corner_radius_);
+        sweep.addRoundedRect(QRectF(left, track.top(), segment, track.height()), corner_radius_,
+                             corner_radius_);
         painter.fillPath(sweep.intersected(shape), isEnabled() ? fill_ : fill_.darker(150));
         QTimer::singleShot(BUSY_FRAME_MS, this, [this] { update(); });
         return;

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "app/object_remover_app.h"
 #include "imaging/image_io.h"
 #include "imaging/photo.h"
 #include "shell/command_line.h"
-#include "app/object_remover_app.h"
 #include "shell/window_placement.h"
 #include "support/app_fixture.h"
 #include "support/test_support.h"
@@ -91,7 +91,7 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
         ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement()._vrel_zoom_done; }, SETTLE_TIMEOUT_MS))
             << "the window was never maximized";
         app_->_open_image(photo_path);
-        ASSERT_FALSE(app_->original_image.empty());
+        ASSERT_FALSE(app_->editor().photo().empty());
         // Long enough for the second draw and the later zoom retries.
         QTest::qWait(400);
         QApplication::sendPostedEvents();
@@ -112,16 +112,16 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
             {"help_button", app.help_button},
             {"sidebar_title", app.findChild<QWidget*>("sidebar_title")},
             {"sidebar_description", app.findChild<QWidget*>("sidebar_description")},
-            {"tool_selector", app.tool_selector},
-            {"view_selector", app.view_selector},
-            {"view_hint_label", app.view_hint_label},
+            {"tool_selector", app.sidebar().tool_selector()},
+            {"view_selector", app.sidebar().view_selector()},
+            {"view_hint_label", app.sidebar().view_hint_label()},
             {"strength_title", app.findChild<QWidget*>("denoise_strength_title")},
             {"strength_value", app.findChild<QWidget*>("denoise_strength_value")},
             {"strength_slider", app.findChild<QWidget*>("denoise_strength_slider")},
-            {"remove_button", app.remove_button},
-            {"cancel_button", app.cancel_button},
-            {"save_button", app.save_button},
-            {"status_label", app.status_label},
+            {"remove_button", app.sidebar().remove_button()},
+            {"cancel_button", app.sidebar().cancel_button()},
+            {"save_button", app.sidebar().save_button()},
+            {"status_label", app.sidebar().status_label()},
             {"sidebar_separator", app.findChild<QWidget*>("sidebar_separator")},
             {"workspace_title_label", app.workspace_title_label},
             {"progress_text_label", app.progress_text_label},
@@ -130,10 +130,10 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
             {"canvas", app.canvas},
         };
         if (GetParam().integrated) {
-            list.push_back({"ai_app_label", app.ai_app_label});
-            list.push_back({"back_button", app.back_button});
+            list.push_back({"ai_app_label", app.sidebar().ai_app_label()});
+            list.push_back({"back_button", app.sidebar().back_button()});
         } else {
-            list.push_back({"open_button", app.open_button});
+            list.push_back({"open_button", app.sidebar().open_button()});
             list.push_back({"main_language_bar", app.main_language_bar});
             for (const char* code : {"DE", "EN", "ES", "FR", "IT"}) {
                 list.push_back({std::string("language_flag_") + code,
@@ -169,8 +169,8 @@ void ScreenFit::window_stays_inside_the_work_area() {
     const QRect area = work_area();
     EXPECT_TRUE(area.contains(app_->frameGeometry()))
         << "window " << app_->frameGeometry().width() << " x " << app_->frameGeometry().height() << " at "
-        << app_->frameGeometry().x() << ", " << app_->frameGeometry().y() << " on a work area of " << area.width()
-        << " x " << area.height();
+        << app_->frameGeometry().x() << ", " << app_->frameGeometry().y() << " on a work area of "
+        << area.width() << " x " << area.height();
     // Nothing in the window asks for more than the work area.
     const QSize least = app_->minimumSizeHint().expandedTo(app_->minimumSize());
     EXPECT_LE(least.width(), area.width());
@@ -191,7 +191,8 @@ void ScreenFit::every_control_is_visible_reachable_and_has_a_size() {
             // Reachable: scrolled to, the whole control lies in the sidebar's viewport.
             scroll->ensureWidgetVisible(widget, 0, 0);
             QApplication::processEvents();
-            const QRect viewport(scroll->viewport()->mapTo(app_.get(), QPoint(0, 0)), scroll->viewport()->size());
+            const QRect viewport(scroll->viewport()->mapTo(app_.get(), QPoint(0, 0)),
+                                 scroll->viewport()->size());
             EXPECT_TRUE(viewport.contains(in_window(widget)))
                 << "at " << in_window(widget).x() << ", " << in_window(widget).y() << " size "
                 << widget->width() << " x " << widget->height() << "; viewport " << viewport.width() << " x "
@@ -240,13 +241,14 @@ void ScreenFit::with_room_part_31_sizes_hold() {
     ASSERT_NE(app.logo_label, nullptr);
     EXPECT_EQ(app.logo_label->size(), QSize(195, 57));
     EXPECT_EQ(app.progress_bar->height(), 18);
-    EXPECT_EQ(app.remove_button->height(), 42);
-    EXPECT_EQ(app.cancel_button->height(), 36);
-    EXPECT_EQ(app.save_button->height(), 40);
+    EXPECT_EQ(app.sidebar().remove_button()->height(), 42);
+    EXPECT_EQ(app.sidebar().cancel_button()->height(), 36);
+    EXPECT_EQ(app.sidebar().save_button()->height(), 40);
     // The title keeps its font: its text fits in full.
     const QFontMetrics metrics(app.app_name_label->font());
     EXPECT_EQ(app.app_name_label->font().pixelSize(), 22);
-    EXPECT_LE(metrics.horizontalAdvance(app.app_name_label->text()), app.app_name_label->contentsRect().width());
+    EXPECT_LE(metrics.horizontalAdvance(app.app_name_label->text()),
+              app.app_name_label->contentsRect().width());
 }
 
 // True when most 2 x 2 blocks of the picture are one colour, as a picture enlarged from fewer

@@ -25,7 +25,7 @@ class RoadDenoise : public ::testing::Test {
   protected:
     void open_photo(const Photo& photo) {
         app->_open_image(write_photo(env.scratch() / "photo.png", photo));
-        ASSERT_EQ(app->original_image, photo);
+        ASSERT_EQ(app->editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -40,27 +40,27 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
 
     app->_start_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("denoise_preparing"));
-    if (app->cancel_button && app->remove_button) {
-        EXPECT_TRUE(app->cancel_button->isEnabled());
-        EXPECT_FALSE(app->remove_button->isEnabled());
+    if (app->sidebar().cancel_button() && app->sidebar().remove_button()) {
+        EXPECT_TRUE(app->sidebar().cancel_button()->isEnabled());
+        EXPECT_FALSE(app->sidebar().remove_button()->isEnabled());
     }
     // Neither a second start nor an open replaces the photo while the job runs.
     app->_start_denoise();
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
-    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->editor().photo(), photo);
 
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
-    EXPECT_LE(max_channel_difference(app->_denoised, photo), 1);
-    EXPECT_TRUE(app->result_image.shares_pixels_with(app->_denoised));  // strength 100
+    EXPECT_LE(max_channel_difference(app->editor().denoised(), photo), 1);
+    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().denoised()));  // strength 100
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
-    EXPECT_EQ(app->_progress_value, 100.0);
+    EXPECT_EQ(app->denoise_job().progress().value(), 100.0);
     if (app->progress_percent_label) {
         EXPECT_EQ(app->progress_percent_label->text().toStdString(),
                   app->_tr("progress_percent", {{"value", "100"}}));
     }
-    if (app->cancel_button) {
-        EXPECT_FALSE(app->cancel_button->isEnabled());
+    if (app->sidebar().cancel_button()) {
+        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
     }
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
@@ -72,14 +72,14 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     open_photo(photo);
 
     // Before any job the slider changes nothing but its label.
-    app->strength_var.set(50);
+    app->editor().strength().set(50);
     app->_schedule_blend();
     ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
-    EXPECT_TRUE(app->result_image.shares_pixels_with(app->original_image));
+    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().photo()));
 
-    app->strength_var.set(100);
+    app->editor().strength().set(100);
     run_denoise_job(*app);
-    const Photo denoised = app->_denoised;
+    const Photo denoised = app->editor().denoised();
     ASSERT_GT(max_channel_difference(denoised, photo), 0) << "the demo model should change the photo";
 
     struct Case {
@@ -88,19 +88,19 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     };
     const Case cases[] = {{100, &denoised}, {0, &photo}, {50, nullptr}, {99, nullptr}, {1, nullptr}};
     for (const auto& c : cases) {
-        app->strength_var.set(c.strength);
+        app->editor().strength().set(c.strength);
         app->_schedule_blend();
         app->_schedule_blend();  // a burst blends once, after the last request
         ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
         if (c.same_as != nullptr) {
-            EXPECT_TRUE(app->result_image.shares_pixels_with(c.same_as == &photo ? app->original_image
-                                                                                 : app->_denoised))
+            EXPECT_TRUE(app->editor().result().shares_pixels_with(
+                c.same_as == &photo ? app->editor().photo() : app->editor().denoised()))
                 << c.strength;
             continue;
         }
         const double amount = c.strength / 100.0;
-        const auto result = app->result_image.pixels();
-        const auto a = app->original_image.pixels();
+        const auto result = app->editor().result().pixels();
+        const auto a = app->editor().photo().pixels();
         const auto b = denoised.pixels();
         for (std::size_t i = 0; i < result.size(); ++i) {
             ASSERT_NEAR(result[i], a[i] * (1 - amount) + b[i] * amount, 1.0) << c.strength << " at " << i;
@@ -110,25 +110,26 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
 
 TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
     env.install_model(test_models_directory() / "slow_open.onnx");
-    open_photo(pattern_photo(64, 48));
-    const Photo earlier = pattern_photo(64, 48, 99);
-    app->_denoised = earlier;
+    open_photo(pattern_photo(256, 192));
+    const Photo earlier = pattern_photo(256, 192, 99);
+    app->editor().set_denoised(earlier);
 
     app->_start_denoise();
-    // The launch comes 120 ms after the start; the progress has crept by then and the tile runs.
-    ASSERT_TRUE(wait_for([&] { return app->_progress_value >= 1.0; }));
-    ASSERT_TRUE(app->_processing);
+    // The launch comes 120 ms after the start; the progress has crept by then and the tile runs (a
+    // photo large enough that it still runs when the checks are slow, as under ThreadSanitizer).
+    ASSERT_TRUE(wait_for([&] { return app->denoise_job().progress().value() >= 1.0; }));
+    ASSERT_TRUE(app->denoise_job().running());
     app->_cancel_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("cancelling"));
-    if (app->cancel_button) {
-        EXPECT_FALSE(app->cancel_button->isEnabled());
+    if (app->sidebar().cancel_button()) {
+        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
     }
 
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
-    EXPECT_FALSE(app->_cancel_requested.load());
-    EXPECT_EQ(app->_progress_value, 0.0);
-    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+    EXPECT_FALSE(app->denoise_job().cancel_requested());
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
+    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 
@@ -138,7 +139,7 @@ TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
     app->_start_denoise();
     app->_cancel_denoise();
     app->_cancel_denoise();  // a second request changes nothing
-    ASSERT_TRUE(wait_for([&] { return !app->_processing; }));
+    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
 
     // The next job starts clean and succeeds.
@@ -150,7 +151,7 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     env.install_model(test_models_directory() / "flat_output_open.onnx");
     open_photo(pattern_photo(16, 16));
     const Photo earlier = pattern_photo(16, 16, 5);
-    app->_denoised = earlier;
+    app->editor().set_denoised(earlier);
 
     run_denoise_job(*app);
 
@@ -159,8 +160,8 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_EQ(dialog.title, app->_tr("processing_failed_title"));
     EXPECT_TRUE(dialog.message.starts_with(_vrel_error_texts_for_language("EN").generic)) << dialog.message;
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->_progress_value, 0.0);
-    EXPECT_TRUE(app->_denoised.shares_pixels_with(earlier));
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
+    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
 }
 
 TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
@@ -170,7 +171,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
         std::atomic<bool> marker{false};
         std::thread worker([&] {
             for (const auto& [done, target] : tiles) {
-                app->_queue_processing_status(
+                app->denoise_job().post_status(
                     "denoise_running", target,
                     {{"done", std::to_string(done)}, {"total", std::to_string(total)}});
             }
@@ -184,15 +185,13 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     app->_set_status("idle");
     post_from_worker({{1, 96}}, 1);
     EXPECT_EQ(status_of(*app), "idle");
-    EXPECT_EQ(app->_progress_target, 0.0);
+    EXPECT_EQ(app->denoise_job().progress().target(), 0.0);
 
     // During a job the last status wins and the target follows the tiles.
-    app->_processing = true;
-    app->_progress_target = PROGRESS_START_TARGET;
+    app->denoise_job().begin();
     post_from_worker({{1, 28}, {2, 51}, {3, 73}}, 4);
     EXPECT_EQ(status_of(*app), app->_tr("denoise_running", {{"done", "3"}, {"total", "4"}}));
-    EXPECT_EQ(app->_progress_target, 73.0);
-    app->_processing = false;
+    EXPECT_EQ(app->denoise_job().progress().target(), 73.0);
 }
 
 TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
@@ -217,10 +216,10 @@ TEST_F(RoadDenoise, ProgressOnlyRisesDuringAJob) {
     std::vector<double> seen;
     app->_start_denoise();
     ASSERT_TRUE(wait_for([&] {
-        if (app->_processing) {
-            seen.push_back(app->_progress_value);
+        if (app->denoise_job().running()) {
+            seen.push_back(app->denoise_job().progress().value());
         }
-        return !app->_processing;
+        return !app->denoise_job().running();
     }));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -233,7 +232,7 @@ TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
 
     app->_start_denoise();
 
-    EXPECT_FALSE(app->_processing);
+    EXPECT_FALSE(app->denoise_job().running());
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("model_missing"));
     EXPECT_NE(env.dialogs().last().message.find(VREL_AI_PATH.string()), std::string::npos)
@@ -243,7 +242,7 @@ TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
 TEST_F(RoadDenoise, NothingHappensWithoutAPhoto) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     app->_start_denoise();
-    EXPECT_FALSE(app->_processing);
+    EXPECT_FALSE(app->denoise_job().running());
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 

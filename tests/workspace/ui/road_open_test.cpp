@@ -43,22 +43,22 @@ class RoadOpen : public ::testing::Test {
 TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     const auto photo = pattern_photo(40, 30);
     const auto path = write_photo(env.scratch() / "first.png", photo);
-    app->_denoised = pattern_photo(8, 8);  // a result of an earlier photo
-    app->_pan_center = std::pair{3.0, 4.0};
+    app->editor().set_denoised(pattern_photo(8, 8));  // a result of an earlier photo
+    app->editor().set_pan_centre({3.0, 4.0});
 
     app->_open_image(path);
 
-    EXPECT_EQ(app->original_image, photo);
-    EXPECT_EQ(app->result_image, photo);
-    EXPECT_TRUE(app->_denoised.empty());
-    EXPECT_FALSE(app->_pan_center);
-    EXPECT_EQ(app->source_path, path);
+    EXPECT_EQ(app->editor().photo(), photo);
+    EXPECT_EQ(app->editor().result(), photo);
+    EXPECT_TRUE(app->editor().denoised().empty());
+    EXPECT_FALSE(app->editor().pan_centre());
+    EXPECT_EQ(app->editor().source_path(), path);
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->_progress_value, 0.0);
-    if (app->remove_button && app->save_button) {
-        EXPECT_TRUE(app->remove_button->isEnabled());
-        EXPECT_TRUE(app->save_button->isEnabled());
+    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
+    if (app->sidebar().remove_button() && app->sidebar().save_button()) {
+        EXPECT_TRUE(app->sidebar().remove_button()->isEnabled());
+        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
     }
     // A path given directly is never remembered.
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
@@ -92,8 +92,8 @@ TEST_F(RoadOpen, ThroughTheDialogOffersTheFileTypesAndRemembersTheFolder) {
     }
     EXPECT_EQ(dialog.request.initial_directory, start_folder);
 
-    EXPECT_EQ(app->source_path, path);
-    EXPECT_LE(max_channel_difference(app->original_image, photo), 4);  // JPEG
+    EXPECT_EQ(app->editor().source_path(), path);
+    EXPECT_LE(max_channel_difference(app->editor().photo(), photo), 4);  // JPEG
     EXPECT_FALSE(app->_file_dialog_open);
     EXPECT_EQ(_load_last_image_directory(), folder);
 
@@ -112,12 +112,12 @@ TEST_F(RoadOpen, CancelledDialogLeavesEverythingAsItWas) {
     env.dialogs().cancel_next();
     app->_open_image();
 
-    EXPECT_EQ(app->original_image, photo);
-    EXPECT_EQ(app->source_path, path);
+    EXPECT_EQ(app->editor().photo(), photo);
+    EXPECT_EQ(app->editor().source_path(), path);
     EXPECT_EQ(status_of(*app), "before");
     EXPECT_FALSE(app->_file_dialog_open);
-    if (app->open_button) {
-        EXPECT_TRUE(app->open_button->isEnabled());
+    if (app->sidebar().open_button()) {
+        EXPECT_TRUE(app->sidebar().open_button()->isEnabled());
     }
 }
 
@@ -139,8 +139,8 @@ TEST_F(RoadOpen, FailuresShowTheirDialogAndKeepThePreviousPhoto) {
     EXPECT_EQ(env.dialogs().last().title, app->_tr("file_dialog_open_failed_title"));
     EXPECT_FALSE(app->_file_dialog_open);
 
-    EXPECT_EQ(app->original_image, photo);
-    EXPECT_EQ(app->source_path, kept);
+    EXPECT_EQ(app->editor().photo(), photo);
+    EXPECT_EQ(app->editor().source_path(), kept);
 }
 
 TEST_F(RoadOpen, AsksAboutLargePhotosBeforeDecoding) {
@@ -153,14 +153,14 @@ TEST_F(RoadOpen, AsksAboutLargePhotosBeforeDecoding) {
     app->_open_image(write_bmp_header_only(env.scratch() / "huge.bmp", 10000, 5001));
     ASSERT_EQ(env.dialogs().shown().size(), 1u);
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::AskYesNo);
-    EXPECT_EQ(app->source_path, kept);
+    EXPECT_EQ(app->editor().source_path(), kept);
 
     // Exactly at the limit there is no question; this header-only file then fails to decode.
     env.dialogs().clear();
     app->_open_image(write_bmp_header_only(env.scratch() / "limit.bmp", 10000, 5000));
     ASSERT_EQ(env.dialogs().shown().size(), 1u);
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
-    EXPECT_EQ(app->original_image, photo);
+    EXPECT_EQ(app->editor().photo(), photo);
 }
 
 TEST_F(RoadOpen, TransparencyIsDroppedNotBlended) {
@@ -173,7 +173,7 @@ TEST_F(RoadOpen, TransparencyIsDroppedNotBlended) {
 
     app->_open_image(path);
 
-    EXPECT_EQ(app->original_image, Photo(2, 1, {255, 0, 0, 0, 200, 0}));
+    EXPECT_EQ(app->editor().photo(), Photo(2, 1, {255, 0, 0, 0, 200, 0}));
 }
 
 class RoadOpenIntegrated : public ::testing::Test {
@@ -189,7 +189,7 @@ TEST_F(RoadOpenIntegrated, DialogHasNoStartFolderAndNothingIsRemembered) {
     app->_open_image();
 
     EXPECT_FALSE(env.dialogs().last().request.initial_directory.has_value());
-    EXPECT_EQ(app->source_path, path);
+    EXPECT_EQ(app->editor().source_path(), path);
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
 }
 

@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "base/utf8_text.h"
 #include "road_test_helpers.h"
 #include "shell/paths.h"
-#include "base/utf8_text.h"
 #include "support/app_fixture.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/rounded_progress_bar.h"
@@ -41,7 +41,7 @@ class RoadSave : public ::testing::Test {
     void SetUp() override {
         source = write_photo(env.scratch() / "photos" / "beach.png", photo);
         app->_open_image(source);
-        ASSERT_EQ(app->original_image, photo);
+        ASSERT_EQ(app->editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -108,28 +108,28 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     app->_save_result();
 
     // The write runs on its own thread; its end is handled once the event loop runs again.
-    EXPECT_TRUE(app->_saving);
+    EXPECT_TRUE(app->save_job().saving());
     EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
     if (app->progress_bar) {
         EXPECT_EQ(app->progress_bar->maximum(), 0) << "the bar sweeps while saving";
     }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    if (app->save_button && app->open_button) {
-        EXPECT_FALSE(app->save_button->isEnabled());
-        EXPECT_FALSE(app->open_button->isEnabled());
+    if (app->sidebar().save_button() && app->sidebar().open_button()) {
+        EXPECT_FALSE(app->sidebar().save_button()->isEnabled());
+        EXPECT_FALSE(app->sidebar().open_button()->isEnabled());
     }
     app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
-    EXPECT_EQ(app->original_image, photo);  // no photo is replaced while its result is written
+    EXPECT_EQ(app->editor().photo(), photo);  // no photo is replaced while its result is written
 
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
     if (app->progress_bar) {
         EXPECT_EQ(app->progress_bar->maximum(), PROGRESS_BAR_MAXIMUM);
     }
-    if (app->save_button) {
-        EXPECT_TRUE(app->save_button->isEnabled());
+    if (app->sidebar().save_button()) {
+        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
     }
     EXPECT_TRUE(is_webp(read_file(env.scratch() / "busy.webp")));
 }
@@ -165,7 +165,7 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
     EXPECT_EQ(status_of(*app), "untouched");
-    EXPECT_EQ(app->result_image, photo);
+    EXPECT_EQ(app->editor().result(), photo);
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -175,7 +175,7 @@ TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
         SCOPED_TRACE(stem);
         const fs::path folder = env.scratch() / path_from_utf8("F\xc3\xb6to " + stem);
         app->_open_image(write_photo(folder / path_from_utf8(stem + ".png"), photo));
-        ASSERT_EQ(path_to_utf8(app->source_path.filename()), stem + ".png");
+        ASSERT_EQ(path_to_utf8(app->editor().source_path().filename()), stem + ".png");
         const auto target = folder / path_from_utf8(stem + "_result.png");
         env.dialogs().choose_next(target);
 
@@ -195,7 +195,7 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     env.dialogs().choose_next(target);
 
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
     app->close();  // the window's close request, through closeEvent
 
     // The process goes on: the close waits for the file (in this test it is then withdrawn, since
@@ -206,7 +206,7 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     app->_close_application();  // a second request changes nothing
     EXPECT_TRUE(app->_close_after_save);
     app->_close_after_save = false;
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
     EXPECT_EQ(decode_photo(target), photo);
 }
 
@@ -218,7 +218,7 @@ TEST_F(RoadSave, TheWindowCanGoWhileSavingAndTheFileIsStillComplete) {
     const auto target = env.scratch() / "out" / "joined.png";
     env.dialogs().choose_next(target);
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
 
     app.reset();
 
@@ -257,18 +257,18 @@ TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
 TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
     auto app = env.open_app();
     app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
-    ASSERT_NE(app->back_button, nullptr);
-    EXPECT_TRUE(app->back_button->isEnabled());
+    ASSERT_NE(app->sidebar().back_button(), nullptr);
+    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
     env.dialogs().choose_next(env.scratch() / "chosen.png");
 
     app->_save_result();
 
-    ASSERT_TRUE(app->_saving);
-    EXPECT_FALSE(app->back_button->isEnabled());
-    app->back_button->click();  // disabled: nothing happens
+    ASSERT_TRUE(app->save_job().saving());
+    EXPECT_FALSE(app->sidebar().back_button()->isEnabled());
+    app->sidebar().back_button()->click();  // disabled: nothing happens
     EXPECT_FALSE(app->_close_after_save);
-    ASSERT_TRUE(wait_for([&] { return !app->_saving; }));
-    EXPECT_TRUE(app->back_button->isEnabled());
+    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
+    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
     EXPECT_FALSE(app->_closing);
 }
 
@@ -293,9 +293,9 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     ASSERT_TRUE(input && output);
     AppEnvironment env{integrated_options(input, output)};
     auto app = env.open_app();
-    ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
-    if (app->save_button) {
-        app->save_button->click();
+    ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
+    if (app->sidebar().save_button()) {
+        app->sidebar().save_button()->click();
     } else {
         app->_save_result();
     }
@@ -335,22 +335,22 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     AppEnvironment env{integrated ? integrated_options(input, output) : CommandLineOptions{}};
     auto app = env.open_app();
     if (integrated) {
-        ASSERT_TRUE(wait_for([&] { return !app->original_image.empty(); }));
+        ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
     } else {
         app->_open_image(fs::path(input));
         env.dialogs().choose_next(fs::path(output));
     }
-    ASSERT_FALSE(app->original_image.empty());
+    ASSERT_FALSE(app->editor().photo().empty());
 
     app->_save_result();
-    ASSERT_TRUE(app->_saving);
+    ASSERT_TRUE(app->save_job().saving());
     if (integrated) {
-        ASSERT_NE(app->back_button, nullptr);
-        ASSERT_FALSE(app->back_button->isEnabled());
-        app->back_button->click();
+        ASSERT_NE(app->sidebar().back_button(), nullptr);
+        ASSERT_FALSE(app->sidebar().back_button()->isEnabled());
+        app->sidebar().back_button()->click();
     }
     app->close();
-    ASSERT_TRUE(app->_saving) << "the save ended before the close request";
+    ASSERT_TRUE(app->save_job().saving()) << "the save ended before the close request";
     std::puts("close requested during the save");
     std::fflush(stdout);
     wait_for([] { return false; });
@@ -367,11 +367,11 @@ TEST_P(RoadCloseWhileSaving, GivesACompleteFileAndNothingBesideItAndStatusZero) 
     const auto output = folder / "host" / "result.png";
     fs::create_directories(output.parent_path());
 
-    const auto result = run_program(
-        QApplication::applicationFilePath().toStdString(),
-        {"--gtest_also_run_disabled_tests", "--gtest_filter=RoadCloseWhileSavingChild.DISABLED_ClosesDuringTheSave"},
-        {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(), std::string("ROAD_MODE=") + GetParam(),
-         "QT_QPA_PLATFORM=offscreen"});
+    const auto result = run_program(QApplication::applicationFilePath().toStdString(),
+                                    {"--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=RoadCloseWhileSavingChild.DISABLED_ClosesDuringTheSave"},
+                                    {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(),
+                                     std::string("ROAD_MODE=") + GetParam(), "QT_QPA_PLATFORM=offscreen"});
 
     EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
     EXPECT_NE(result.standard_output.find("close requested during the save"), std::string::npos)
@@ -386,7 +386,7 @@ TEST_P(RoadCloseWhileSaving, GivesACompleteFileAndNothingBesideItAndStatusZero) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoadCloseWhileSaving, ::testing::Values("standalone", "integrated"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& param_info) { return std::string(param_info.param); });
 
 }  // namespace
 }  // namespace lumivane::testing

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "shell/paths.h"
 #include "app/object_remover_app.h"
+#include "shell/paths.h"
 #include "support/app_fixture.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/segmented_selector.h"
@@ -18,7 +18,7 @@ namespace {
 TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
     AppEnvironment env;
     const auto app = env.open_app();
-    app->view_selector->select_by_user(app->_tr("view_100"));
+    app->sidebar().view_selector()->select_by_user(app->_tr("view_100"));
     ASSERT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
 
     app->_select_language("DE");
@@ -26,12 +26,12 @@ TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
     ASSERT_EQ(app->current_language, "DE");
     EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
     EXPECT_EQ(app->view_mode.get(), app->_tr("view_100"));
-    EXPECT_EQ(app->tool_selector->selected(), app->_tr("preview_result"));
-    EXPECT_EQ(app->view_selector->values(),
+    EXPECT_EQ(app->sidebar().tool_selector()->selected(), app->_tr("preview_result"));
+    EXPECT_EQ(app->sidebar().view_selector()->values(),
               (std::vector<std::string>{app->_tr("view_fit"), app->_tr("view_100")}));
-    EXPECT_EQ(app->status_label->text().toStdString(), app->_tr("no_image_open"));
+    EXPECT_EQ(app->sidebar().status_label()->text().toStdString(), app->_tr("no_image_open"));
     EXPECT_EQ(app->canvas->shown_text().toStdString(), app->_tr("open_image_to_begin"));
-    EXPECT_EQ(app->remove_button->text().toStdString(), app->_tr("denoise_button"));
+    EXPECT_EQ(app->sidebar().remove_button()->text().toStdString(), app->_tr("denoise_button"));
 }
 
 TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {
@@ -47,11 +47,11 @@ TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {
     const QPoint help_right = app->help_button->mapTo(header, QPoint(app->help_button->width(), 0));
     EXPECT_EQ(help_right.x(), header->width() - 28);
     EXPECT_EQ(help_right.y(), 5);
-    EXPECT_TRUE(app->ai_app_label->isVisible());
-    EXPECT_FALSE(app->open_button->isVisible());
-    EXPECT_EQ(app->save_button->text().toStdString(), app->_tr("apply_result"));
-    ASSERT_NE(app->back_button, nullptr);
-    EXPECT_EQ(app->back_button->text().toStdString(), app->_tr("back_to_menu"));
+    EXPECT_TRUE(app->sidebar().ai_app_label()->isVisible());
+    EXPECT_FALSE(app->sidebar().open_button()->isVisible());
+    EXPECT_EQ(app->sidebar().save_button()->text().toStdString(), app->_tr("apply_result"));
+    ASSERT_NE(app->sidebar().back_button(), nullptr);
+    EXPECT_EQ(app->sidebar().back_button()->text().toStdString(), app->_tr("back_to_menu"));
 }
 
 TEST(WorkspaceInMainWindow, HelpWithoutItsFileShowsTheGermanNotFoundTextInAnyLanguage) {

@@ -221,10 +221,7 @@ class WorkspacePanel : public ::testing::Test {
         panel_->build();
         return *panel_;
     }
-    void open_photo(TestPanel& panel, const Photo& photo) {
-        panel.original_image = photo;
-        panel.result_image = photo;
-    }
+    void open_photo(TestPanel& panel, const Photo& photo) { panel.editor().open_photo(photo, {}); }
     QSlider* strength_slider() {
         return panel_->main_window()->findChild<QSlider*>("denoise_strength_slider");
     }
@@ -247,37 +244,37 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
         bool enabled;
     } controls[] = {
         {"help", panel.help_button, "Help", true},
-        {"open", panel.open_button, "Open photo", true},
-        {"denoise", panel.remove_button, "Denoise", false},
-        {"cancel", panel.cancel_button, "Cancel", false},
-        {"save", panel.save_button, "Save result", false},
-        {"status", panel.status_label, "No photo open.", true},
-        {"hint", panel.view_hint_label, "Drag the photo at 100 %.", true},
+        {"open", panel.sidebar().open_button(), "Open photo", true},
+        {"denoise", panel.sidebar().remove_button(), "Denoise", false},
+        {"cancel", panel.sidebar().cancel_button(), "Cancel", false},
+        {"save", panel.sidebar().save_button(), "Save result", false},
+        {"status", panel.sidebar().status_label(), "No photo open.", true},
+        {"hint", panel.sidebar().view_hint_label(), "Drag the photo at 100 %.", true},
         {"workspace title", panel.workspace_title_label, "Preview", true},
         {"progress text", panel.progress_text_label, "Progress", true},
         {"progress percent", panel.progress_percent_label, "0 %", true},
         {"header title", panel.app_name_label, "Lumivane · EN", true},
-        {"strength value", panel._slider_rows.at(0).label, "100 %", true},
+        {"strength value", panel.sidebar().slider_rows().at(0).label, "100 %", true},
     };
     for (const auto& c : controls) {
         ASSERT_NE(c.control, nullptr) << c.name;
         EXPECT_EQ(text_of(c.control), c.text) << c.name;
         EXPECT_EQ(c.control->isEnabled(), c.enabled) << c.name;
     }
-    EXPECT_EQ(panel.sidebar_title_text_var.get(), "Denoise");
-    EXPECT_EQ(panel.sidebar_description_text_var.get(), "Remove noise from one photo.");
-    EXPECT_EQ(panel.tool_selector->values(), (std::vector<std::string>{"Original", "Result"}));
-    EXPECT_EQ(panel.tool_selector->selected(), "Result");
-    EXPECT_EQ(panel.view_selector->values(), (std::vector<std::string>{"Fit", "100 %"}));
-    EXPECT_EQ(panel.view_selector->selected(), "Fit");
-    EXPECT_TRUE(panel.tool_selector->isEnabled());
+    EXPECT_EQ(panel.sidebar().title_text().get(), "Denoise");
+    EXPECT_EQ(panel.sidebar().description_text().get(), "Remove noise from one photo.");
+    EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Original", "Result"}));
+    EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Result");
+    EXPECT_EQ(panel.sidebar().view_selector()->values(), (std::vector<std::string>{"Fit", "100 %"}));
+    EXPECT_EQ(panel.sidebar().view_selector()->selected(), "Fit");
+    EXPECT_TRUE(panel.sidebar().tool_selector()->isEnabled());
     EXPECT_TRUE(strength_slider()->isEnabled());
     EXPECT_EQ(strength_slider()->value(), 100);
-    EXPECT_EQ(panel.strength_var.get(), 100.0);
+    EXPECT_EQ(panel.editor().strength().get(), 100.0);
     EXPECT_EQ(panel.progress_bar->value(), 0);
     EXPECT_EQ(panel.logo_label, nullptr);
-    EXPECT_EQ(panel.back_button, nullptr);
-    EXPECT_EQ(panel.ai_app_label, nullptr);
+    EXPECT_EQ(panel.sidebar().back_button(), nullptr);
+    EXPECT_EQ(panel.sidebar().ai_app_label(), nullptr);
     EXPECT_NE(panel.main_language_bar, nullptr);
     EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
 }
@@ -344,19 +341,19 @@ TEST_F(WorkspacePanel, AnUnreadableLogoGivesNoLogo) {
 
 TEST_F(WorkspacePanel, IntegratedModeShowsTheAppLabelTheApplyButtonAndTheBackButton) {
     auto& panel = build(true);
-    ASSERT_NE(panel.ai_app_label, nullptr);
-    EXPECT_TRUE(panel.ai_app_label->isVisible());
-    EXPECT_EQ(text_of(panel.ai_app_label), "Lumivane AI");
-    ASSERT_NE(panel.open_button, nullptr);
-    EXPECT_FALSE(panel.open_button->isVisible());
-    EXPECT_EQ(text_of(panel.save_button), "Apply");
-    ASSERT_NE(panel.back_button, nullptr);
-    EXPECT_EQ(text_of(panel.back_button), "Back");
+    ASSERT_NE(panel.sidebar().ai_app_label(), nullptr);
+    EXPECT_TRUE(panel.sidebar().ai_app_label()->isVisible());
+    EXPECT_EQ(text_of(panel.sidebar().ai_app_label()), "Lumivane AI");
+    ASSERT_NE(panel.sidebar().open_button(), nullptr);
+    EXPECT_FALSE(panel.sidebar().open_button()->isVisible());
+    EXPECT_EQ(text_of(panel.sidebar().save_button()), "Apply");
+    ASSERT_NE(panel.sidebar().back_button(), nullptr);
+    EXPECT_EQ(text_of(panel.sidebar().back_button()), "Back");
     // The back button stays below the scrolled rows.
     auto* scroll = panel.main_window()->findChild<QWidget*>("sidebar_scroll");
-    EXPECT_GE(panel.back_button->mapTo(panel.main_window(), QPoint(0, 0)).y(),
+    EXPECT_GE(panel.sidebar().back_button()->mapTo(panel.main_window(), QPoint(0, 0)).y(),
               scroll->mapTo(panel.main_window(), QPoint(0, scroll->height())).y());
-    QTest::mouseClick(panel.back_button, Qt::LeftButton);
+    QTest::mouseClick(panel.sidebar().back_button(), Qt::LeftButton);
     EXPECT_EQ(panel.close_requests, 1);
 }
 
@@ -372,17 +369,17 @@ TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
                  {false, true, false, false},
                  {false, false, false, false}};
     for (const auto& c : cases) {
-        panel.result_image = c.photo_open ? position_photo(4, 4) : Photo();
+        panel.editor().set_result(c.photo_open ? position_photo(4, 4) : Photo());
         for (const bool cancel_state : {true, false}) {
-            panel.cancel_button->setEnabled(cancel_state);
+            panel.sidebar().cancel_button()->setEnabled(cancel_state);
             panel._set_editor_enabled(c.enabled);
-            for (QWidget* control :
-                 std::initializer_list<QWidget*>{panel.open_button, panel.tool_selector, panel.view_selector,
-                                                 strength_slider(), panel.remove_button}) {
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     panel.sidebar().open_button(), panel.sidebar().tool_selector(),
+                     panel.sidebar().view_selector(), strength_slider(), panel.sidebar().remove_button()}) {
                 EXPECT_EQ(control->isEnabled(), c.editor) << control->objectName().toStdString();
             }
-            EXPECT_EQ(panel.save_button->isEnabled(), c.save);
-            EXPECT_EQ(panel.cancel_button->isEnabled(), cancel_state);
+            EXPECT_EQ(panel.sidebar().save_button()->isEnabled(), c.save);
+            EXPECT_EQ(panel.sidebar().cancel_button()->isEnabled(), cancel_state);
             EXPECT_TRUE(panel.help_button->isEnabled());
         }
     }
@@ -390,30 +387,31 @@ TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
 
 TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
     auto& panel = build();
-    panel.tool_selector->select_by_user("Original");
-    panel.view_selector->select_by_user("100 %");
+    panel.sidebar().tool_selector()->select_by_user("Original");
+    panel.sidebar().view_selector()->select_by_user("100 %");
     panel.current_language = "DE";
     panel._translate_object_remover_controls();
 
     EXPECT_EQ(panel.tool_mode.get(), "Vorher");
     EXPECT_EQ(panel.view_mode.get(), "100 % Ansicht");
-    EXPECT_EQ(panel.tool_selector->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
-    EXPECT_EQ(panel.tool_selector->selected(), "Vorher");
-    EXPECT_EQ(panel.view_selector->values(), (std::vector<std::string>{"Einpassen", "100 % Ansicht"}));
-    EXPECT_EQ(panel.view_selector->selected(), "100 % Ansicht");
-    EXPECT_TRUE(panel.view_selector->segment_button("100 % Ansicht")->isChecked());
+    EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
+    EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Vorher");
+    EXPECT_EQ(panel.sidebar().view_selector()->values(),
+              (std::vector<std::string>{"Einpassen", "100 % Ansicht"}));
+    EXPECT_EQ(panel.sidebar().view_selector()->selected(), "100 % Ansicht");
+    EXPECT_TRUE(panel.sidebar().view_selector()->segment_button("100 % Ansicht")->isChecked());
 
     const std::pair<QWidget*, std::string> relabelled[] = {
         {panel.help_button, "Hilfe"},
-        {panel.open_button, "Foto öffnen"},
-        {panel.remove_button, "Entrauschen"},
-        {panel.cancel_button, "Abbrechen"},
-        {panel.save_button, "Ergebnis speichern"},
-        {panel.view_hint_label, "Foto bei 100 % ziehen."},
+        {panel.sidebar().open_button(), "Foto öffnen"},
+        {panel.sidebar().remove_button(), "Entrauschen"},
+        {panel.sidebar().cancel_button(), "Abbrechen"},
+        {panel.sidebar().save_button(), "Ergebnis speichern"},
+        {panel.sidebar().view_hint_label(), "Foto bei 100 % ziehen."},
         {panel.workspace_title_label, "Vorschau"},
         {panel.progress_text_label, "Fortschritt"},
-        {panel.status_label, "Kein Foto geöffnet."},
-        {panel._slider_rows.at(0).label, "100 Prozent"},
+        {panel.sidebar().status_label(), "Kein Foto geöffnet."},
+        {panel.sidebar().slider_rows().at(0).label, "100 Prozent"},
         {panel.app_name_label, "Lumivane · DE"},
     };
     for (const auto& [control, text] : relabelled) {
@@ -421,7 +419,7 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
     }
     EXPECT_EQ(panel.main_window()->findChild<QLabel*>("denoise_strength_title")->text().toStdString(),
               "Stärke");
-    EXPECT_EQ(panel.sidebar_title_text_var.get(), "Entrauschen");
+    EXPECT_EQ(panel.sidebar().title_text().get(), "Entrauschen");
     EXPECT_EQ(panel.main_window()->findChild<QLabel*>("sidebar_title")->text().toStdString(), "Entrauschen");
     EXPECT_EQ(panel.main_window()->windowTitle().toStdString(), "Lumivane · DE");
     EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Öffnen Sie ein Foto.");
@@ -433,16 +431,16 @@ TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
     panel._set_status("Photo ready.");
     panel.current_language = "DE";
     panel._translate_object_remover_controls();
-    EXPECT_EQ(text_of(panel.status_label), "Photo ready.");
+    EXPECT_EQ(text_of(panel.sidebar().status_label()), "Photo ready.");
 }
 
 TEST_F(WorkspacePanel, SliderMovesInWholeStepsAndFormatsItsValue) {
     auto& panel = build();
     strength_slider()->setValue(37);
-    EXPECT_EQ(panel.strength_var.get(), 37.0);
-    EXPECT_EQ(text_of(panel._slider_rows.at(0).label), "37 %");
+    EXPECT_EQ(panel.editor().strength().get(), 37.0);
+    EXPECT_EQ(text_of(panel.sidebar().slider_rows().at(0).label), "37 %");
     // The variable leads the handle, too.
-    panel.strength_var.set(64.0);
+    panel.editor().strength().set(64.0);
     EXPECT_EQ(strength_slider()->value(), 64);
 }
 
@@ -452,9 +450,10 @@ TEST_F(WorkspacePanel, SliderSnapAndValueTextRoundHalvesToEven) {
     new QGridLayout(host);
     Observable<double> variable{0.0};
     std::vector<double> commands;
-    EXPECT_EQ(panel._add_slider_row(host, 4, "denoise_strength", variable, 0, 100, 40, "percent_value", 5,
-                                    [&](double value) { commands.push_back(value); }),
-              6);
+    EXPECT_EQ(
+        panel.sidebar().add_slider_row(host, 4, "denoise_strength", variable, 0, 100, 40, "percent_value", 5,
+                                       [&](double value) { commands.push_back(value); }),
+        6);
     auto* slider = host->findChildren<QSlider*>().back();
     const struct {
         int position;  // steps of 2.5
@@ -466,14 +465,14 @@ TEST_F(WorkspacePanel, SliderSnapAndValueTextRoundHalvesToEven) {
     }
     EXPECT_EQ(commands, (std::vector<double>{40.0, 40.0, 30.0, 100.0, 0.0}));
 
-    const SliderRow& row = panel._slider_rows.back();
+    const SliderRow& row = panel.sidebar().slider_rows().back();
     const struct {
         double value;
         std::string text;
     } shown[] = {{62.5, "62 %"}, {63.5, "64 %"}, {0.49, "0 %"}};
     for (const auto& s : shown) {
         variable.set(s.value);
-        panel._refresh_slider_value(row);
+        panel.sidebar().refresh_slider_value(row);
         EXPECT_EQ(text_of(row.label), s.text);
     }
 }
@@ -484,7 +483,7 @@ TEST_F(WorkspacePanel, EmptyCanvasShowsTheCentredHintInEveryView) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
     for (const auto* view : {"Fit", "100 %"}) {
-        panel.view_selector->select_by_user(view);
+        panel.sidebar().view_selector()->select_by_user(view);
         panel._render_canvas();
         EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Open a photo to begin.");
         EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#8f99aa"));
@@ -509,19 +508,19 @@ TEST_F(WorkspacePanel, FittedViewScalesAndCentresThePhoto) {
         panel._render_canvas();
         EXPECT_EQ(panel.canvas->shown_image().size(), c.shown) << c.width << "x" << c.height;
         EXPECT_EQ(panel.canvas->shown_image_origin(), c.origin);
-        EXPECT_EQ(panel._canvas_photo.width(), c.shown.width());
+        EXPECT_EQ(panel.canvas->shown_photo().width(), c.shown.width());
     }
 }
 
 TEST_F(WorkspacePanel, PreviewShowsTheChosenImage) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
-    panel.view_selector->select_by_user("100 %");
-    panel.original_image = position_photo(80, 50);
-    panel.result_image = Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200));
+    panel.sidebar().view_selector()->select_by_user("100 %");
+    panel.editor().open_photo(position_photo(80, 50), {});
+    panel.editor().set_result(Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200)));
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), QColor(200, 200, 200));
-    panel.tool_selector->select_by_user("Original");
+    panel.sidebar().tool_selector()->select_by_user("Original");
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(0, 0));
 }
@@ -530,38 +529,38 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
     open_photo(panel, position_photo(600, 400));
-    panel.view_selector->select_by_user("100 %");
+    panel.sidebar().view_selector()->select_by_user("100 %");
     EXPECT_EQ(panel.canvas->cursor().shape(), Qt::SizeAllCursor);
 
     // A press before the first draw of the view starts no drag.
-    panel._on_canvas_press(50, 50);
-    EXPECT_FALSE(panel._pan_start.has_value());
+    panel.canvas->press_at(50, 50);
+    EXPECT_FALSE(panel.editor().panning());
 
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().size(), QSize(120, 70));
     EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(0, 0));
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
-    EXPECT_EQ(panel._pan_center, (std::pair{300.0, 200.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{300.0, 200.0}));
 
     QTest::mousePress(panel.canvas, Qt::LeftButton, {}, QPoint(50, 50));
-    ASSERT_TRUE(panel._pan_start.has_value());
+    ASSERT_TRUE(panel.editor().panning());
     QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas->mapToGlobal(QPointF(40, 45)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel.canvas, &motion);
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
-    panel._on_canvas_drag(-1000, -1000);  // far past the bottom-right corner
+    panel.canvas->drag_to(-1000, -1000);  // far past the bottom-right corner
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
-    EXPECT_EQ(panel._pan_center, (std::pair{540.0, 365.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{540.0, 365.0}));
     QTest::mouseRelease(panel.canvas, Qt::LeftButton, {}, QPoint(0, 0));
-    EXPECT_FALSE(panel._pan_start.has_value());
+    EXPECT_FALSE(panel.editor().panning());
 
     // The other preview shows the same region; fit and back recentres.
-    panel.tool_selector->select_by_user("Original");
+    panel.sidebar().tool_selector()->select_by_user("Original");
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
-    panel.view_selector->select_by_user("Fit");
+    panel.sidebar().view_selector()->select_by_user("Fit");
     EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
-    panel.view_selector->select_by_user("100 %");
+    panel.sidebar().view_selector()->select_by_user("100 %");
     panel._render_canvas();
     EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
 }
@@ -570,13 +569,13 @@ TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
     open_photo(panel, position_photo(80, 50));
-    panel.view_selector->select_by_user("100 %");
+    panel.sidebar().view_selector()->select_by_user("100 %");
     panel._render_canvas();
-    panel._on_canvas_press(10, 10);
-    panel._on_canvas_drag(70, 40);
+    panel.canvas->press_at(10, 10);
+    panel.canvas->drag_to(70, 40);
     EXPECT_EQ(panel.canvas->shown_image().size(), QSize(80, 50));
     EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(20, 10));
-    EXPECT_EQ(panel._pan_center, (std::pair{60.0, 35.0}));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{60.0, 35.0}));
 }
 
 TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndStatus) {
@@ -588,7 +587,7 @@ TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndStatus) {
     EXPECT_EQ(panel.canvas->shown_text().toStdString(), "The preview cannot be shown.");
     EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#ff6b6b"));
     EXPECT_EQ(panel.canvas->shown_text_centre(), QPoint(60, 35));
-    EXPECT_EQ(text_of(panel.status_label), "Display failed: lookup broke");
+    EXPECT_EQ(text_of(panel.sidebar().status_label()), "Display failed: lookup broke");
     panel.fail_canonical_text = false;
     panel._render_canvas();
     EXPECT_TRUE(panel.canvas->shown_text().isEmpty());
@@ -606,9 +605,9 @@ TEST_F(WorkspacePanel, DrawRequestsAreMergedIntoOneDraw) {
     panel._schedule_render();
     panel._schedule_render();
     EXPECT_EQ(panel.ui().pending_count(), 1u);
-    ASSERT_TRUE(panel._render_job.has_value());
+    ASSERT_TRUE(panel.canvas->pending_render().has_value());
     QTRY_VERIFY(!panel.canvas->shown_image().isNull());
-    EXPECT_FALSE(panel._render_job.has_value());
+    EXPECT_FALSE(panel.canvas->pending_render().has_value());
 }
 
 TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
@@ -618,8 +617,8 @@ TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
     panel.canvas->clear_items();
     panel.ui().cancel_all();
     panel._render_canvas();
-    ASSERT_TRUE(panel._render_job.has_value());
-    EXPECT_TRUE(panel.ui().is_pending(*panel._render_job));
+    ASSERT_TRUE(panel.canvas->pending_render().has_value());
+    EXPECT_TRUE(panel.ui().is_pending(*panel.canvas->pending_render()));
     EXPECT_TRUE(panel.canvas->shown_image().isNull());
     panel.canvas->setFixedSize(120, 70);
     QTRY_VERIFY(!panel.canvas->shown_image().isNull());

@@ -1,6 +1,8 @@
 // The workspace's own widgets: the segmented selector, the rounded progress bar and the widgets
 // that let the layout give way on small screens.
 
+#include "workspace/ui/workspace_widgets.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,7 +15,6 @@
 
 #include "workspace/ui/rounded_progress_bar.h"
 #include "workspace/ui/segmented_selector.h"
-#include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
 namespace {

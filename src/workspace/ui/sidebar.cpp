@@ -1,10 +1,8 @@
-// The sidebar of the workspace: title and notes, the open button (or the app label of integrated
-// mode), the preview and view selectors, the strength slider, the job buttons and the status.
+#include "workspace/ui/sidebar.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -17,19 +15,18 @@
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "workspace/canvas_geometry.h"
-#include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/segmented_selector.h"
 #include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
 
-void ObjectRemoverPanel::_build_object_sidebar() {
-    auto* root = main_window()->centralWidget();
-    auto* host = new QFrame(root);
+Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions)
+    : text_(std::move(texts)), actions_(std::move(actions)) {
+    auto* host = new QFrame(parent);
     host->setObjectName("sidebar_host");
     host->setFixedWidth(SIDEBAR_WIDTH);
     set_window_background(*host, SIDEBAR_BACKGROUND);
-    static_cast<QGridLayout*>(root->layout())->addWidget(host, 1, 0);
+    frame_ = host;
     auto* host_layout = new QVBoxLayout(host);
     host_layout->setContentsMargins(0, 0, 0, 0);
     host_layout->setSpacing(0);
@@ -53,21 +50,21 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     auto* title = make_label(rows, "sidebar_title", ui_font(21, true), BRIGHT_TEXT);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     add_row(*column, title, {20, 16, 6});
-    sidebar_title_text_var.on_change([label = QPointer<QLabel>(title)](const std::string& text) {
+    title_text_.on_change([label = QPointer<QLabel>(title)](const std::string& text) {
         if (label) {
             _vrel_original_configure(label, text);
         }
     });
-    sidebar_title_text_var.set(_tr("sidebar_title"));
+    title_text_.set(text_("sidebar_title", {}));
 
     auto* description = make_wrapped_label(rows, "sidebar_description", TEXT_WRAP, ui_font(12), MUTED_TEXT);
     add_row(*column, description, {20, 0, 12});
-    sidebar_description_text_var.on_change([label = QPointer<QLabel>(description)](const std::string& text) {
+    description_text_.on_change([label = QPointer<QLabel>(description)](const std::string& text) {
         if (label) {
             _vrel_original_configure(label, text);
         }
     });
-    sidebar_description_text_var.set(_tr("sidebar_description"));
+    description_text_.set(text_("sidebar_description", {}));
 
     // Row 2: the open button, or in integrated mode the app label in its place.
     auto* open_cell = new QWidget(rows);
@@ -75,10 +72,11 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     auto* open_layout = new QVBoxLayout(open_cell);
     open_layout->setContentsMargins(0, 0, 0, 0);
     auto* open = make_button(open_cell, "open_button", 40, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(open, _tr("open_photo"));
-    QObject::connect(open, &QPushButton::clicked, open, guarded("_open_image", [this] { _open_image(); }));
+    set_widget_text(open, text_("open_photo", {}));
+    QObject::connect(open, &QPushButton::clicked, open,
+                     guarded("_open_image", [this] { actions_.open_photo(); }));
     open_layout->addWidget(open);
-    open_button = open;
+    open_button_ = open;
     if (COMMAND_LINE_OPTIONS.integrated) {
         open->hide();
         auto* app_label = new FittedTextLabel(open_cell);
@@ -89,51 +87,51 @@ void ObjectRemoverPanel::_build_object_sidebar() {
         app_label->setPalette(palette);
         app_label->setFixedHeight(40);
         app_label->setAlignment(Qt::AlignCenter);
-        set_widget_text(app_label, _tr("ai_app_label"));
+        set_widget_text(app_label, text_("ai_app_label", {}));
         open_layout->addWidget(app_label);
-        ai_app_label = app_label;
+        ai_app_label_ = app_label;
     }
     add_row(*column, open_cell, {18, 0, 10});
 
     // Rows 3 and 4: the preview and view selectors, bound to tool_mode and view_mode.
     auto* tools = new SegmentedSelector(rows);
     tools->setObjectName("tool_selector");
-    tools->set_values(_preview_values());
-    tools->set_selected(tool_mode.get());
-    tool_mode.on_change([selector = QPointer<SegmentedSelector>(tools)](const std::string& text) {
+    tools->set_values(preview_values());
+    tools->set_selected(bindings.tool_mode.get());
+    bindings.tool_mode.on_change([selector = QPointer<SegmentedSelector>(tools)](const std::string& text) {
         if (selector) {
             selector->set_selected(text);
         }
     });
-    tools->on_select([this](const std::string& text) {
-        tool_mode.set(text);
-        _schedule_render();
+    tools->on_select([this, &tool_mode = bindings.tool_mode](const std::string& value) {
+        tool_mode.set(value);
+        actions_.preview_selected();
     });
     add_row(*column, tools, {18, 0, 8});
-    tool_selector = tools;
+    tool_selector_ = tools;
 
     auto* views = new SegmentedSelector(rows);
     views->setObjectName("view_selector");
-    views->set_values(_view_values());
-    views->set_selected(view_mode.get());
-    view_mode.on_change([selector = QPointer<SegmentedSelector>(views)](const std::string& text) {
+    views->set_values(view_values());
+    views->set_selected(bindings.view_mode.get());
+    bindings.view_mode.on_change([selector = QPointer<SegmentedSelector>(views)](const std::string& text) {
         if (selector) {
             selector->set_selected(text);
         }
     });
-    views->on_select([this](const std::string& text) {
-        view_mode.set(text);
-        _view_changed();
+    views->on_select([this, &view_mode = bindings.view_mode](const std::string& value) {
+        view_mode.set(value);
+        actions_.view_selected();
     });
     add_row(*column, views, {18, 0, 6});
-    view_selector = views;
+    view_selector_ = views;
 
     // Row 5: the hint on the views.
     auto* hint = make_wrapped_label(rows, "view_hint_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    set_widget_text(hint, _tr("view_hint"));
+    set_widget_text(hint, text_("view_hint", {}));
     add_row(*column, hint, {20, 0, 12});
-    view_hint_label = hint;
-    _i18n_widgets.emplace_back(hint, "view_hint");
+    view_hint_label_ = hint;
+    translated_widgets_.emplace_back(hint, "view_hint");
 
     // Rows 6 and 7: the strength.
     auto* slider_rows = new QWidget(rows);
@@ -141,39 +139,39 @@ void ObjectRemoverPanel::_build_object_sidebar() {
     auto* slider_grid = new QGridLayout(slider_rows);
     slider_grid->setContentsMargins(0, 0, 0, 0);
     slider_grid->setSpacing(0);
-    _add_slider_row(slider_rows, 0, "denoise_strength", strength_var, 0, 100, 100, "percent_value", 1,
-                    [this](double) { _schedule_blend(); });
+    add_slider_row(slider_rows, 0, "denoise_strength", bindings.strength, 0, 100, 100, "percent_value", 1,
+                   [this](double) { actions_.strength_moved(); });
     column->addWidget(slider_rows);
 
     // Rows 8 to 10: denoise, cancel, save.
     auto* denoise = make_button(rows, "remove_button", 42, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(denoise, _tr("denoise_button"));
+    set_widget_text(denoise, text_("denoise_button", {}));
     denoise->setEnabled(false);
     QObject::connect(denoise, &QPushButton::clicked, denoise,
-                     guarded("_start_denoise", [this] { _start_denoise(); }));
+                     guarded("_start_denoise", [this] { actions_.denoise(); }));
     add_row(*column, denoise, {18, 2, 5});
-    remove_button = denoise;
+    remove_button_ = denoise;
 
     auto* cancel = make_button(rows, "cancel_button", 36, ui_font(13, true), "#b8443f", "#9a3733");
-    set_widget_text(cancel, _tr("cancel_button"));
+    set_widget_text(cancel, text_("cancel_button", {}));
     cancel->setEnabled(false);
     QObject::connect(cancel, &QPushButton::clicked, cancel,
-                     guarded("_cancel_denoise", [this] { _cancel_denoise(); }));
+                     guarded("_cancel_denoise", [this] { actions_.cancel(); }));
     add_row(*column, cancel, {18, 4, 4});
-    cancel_button = cancel;
+    cancel_button_ = cancel;
 
     auto* save = make_button(rows, "save_button", 40, ui_font(14, true), "#6c5ce7", "#5948d8");
-    set_widget_text(save, _tr(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result"));
+    set_widget_text(save, text_(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result", {}));
     save->setEnabled(false);
-    QObject::connect(save, &QPushButton::clicked, save, guarded("_save_result", [this] { _save_result(); }));
+    QObject::connect(save, &QPushButton::clicked, save, guarded("_save_result", [this] { actions_.save(); }));
     add_row(*column, save, {18, 4, 10});
-    save_button = save;
+    save_button_ = save;
 
     // Rows 11 and 12: status and separator.
     auto* status = make_wrapped_label(rows, "status_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    set_widget_text(status, _tr("no_image_open"));
+    set_widget_text(status, text_("no_image_open", {}));
     add_row(*column, status, {20, 0, 12});
-    status_label = status;
+    status_label_ = status;
 
     auto* separator = new QFrame(rows);
     separator->setObjectName("sidebar_separator");
@@ -188,19 +186,18 @@ void ObjectRemoverPanel::_build_object_sidebar() {
         auto* back_layout = new QVBoxLayout(back_frame);
         back_layout->setContentsMargins(18, 6, 18, 12);
         auto* back = make_button(back_frame, "back_button", 34, ui_font(13), "#c42b1c", "#a82318");
-        set_widget_text(back, _tr("back_to_menu"));
+        set_widget_text(back, text_("back_to_menu", {}));
         QObject::connect(back, &QPushButton::clicked, back,
-                         guarded("_close_application", [this] { _close_application(); }));
+                         guarded("_close_application", [this] { actions_.back(); }));
         back_layout->addWidget(back);
         host_layout->addWidget(back_frame, 0);
-        back_button = back;
+        back_button_ = back;
     }
 }
 
-int ObjectRemoverPanel::_add_slider_row(QWidget* parent, int row, std::string_view key,
-                                        Observable<double>& variable, double from, double to, int steps,
-                                        std::string_view format, double snap,
-                                        std::function<void(double)> command) {
+int Sidebar::add_slider_row(QWidget* parent, int row, std::string_view key, Observable<double>& variable,
+                            double from, double to, int steps, std::string_view format, double snap,
+                            std::function<void(double)> command) {
     auto* grid = static_cast<QGridLayout*>(parent->layout());
 
     auto* header = transparent_frame(parent);
@@ -211,7 +208,7 @@ int ObjectRemoverPanel::_add_slider_row(QWidget* parent, int row, std::string_vi
     auto* title = new QLabel(header);
     title->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_title");
     colour_text(*title, SLIDER_TITLE_TEXT);
-    set_widget_text(title, _tr(key));
+    set_widget_text(title, text_(key, {}));
     header_layout->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* value = new QLabel(header);
     value->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_value");
@@ -219,9 +216,9 @@ int ObjectRemoverPanel::_add_slider_row(QWidget* parent, int row, std::string_vi
     header_layout->addWidget(value, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(header, row, 0);
 
-    _i18n_widgets.emplace_back(title, std::string(key));
-    _slider_rows.push_back(SliderRow{&variable, value, std::string(format)});
-    const SliderRow entry = _slider_rows.back();
+    translated_widgets_.emplace_back(title, std::string(key));
+    slider_rows_.push_back(SliderRow{&variable, value, std::string(format)});
+    const SliderRow entry = slider_rows_.back();
 
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_slider");
@@ -236,7 +233,7 @@ int ObjectRemoverPanel::_add_slider_row(QWidget* parent, int row, std::string_vi
     slider_cell->setContentsMargins(20, 3, 20, 10);
     slider_cell->addWidget(slider);
     grid->addLayout(slider_cell, row + 1, 0);
-    _editor_widgets.emplace_back(slider);
+    editor_widgets_.emplace_back(slider);
 
     // The variable leads: a value set elsewhere moves the handle without calling the command again.
     variable.on_change([slider = QPointer<QSlider>(slider), position_of](const double& number) {
@@ -253,30 +250,117 @@ int ObjectRemoverPanel::_add_slider_row(QWidget* parent, int row, std::string_vi
                                                  std::min(from, to), std::max(from, to));
                          }
                          variable.set(number);
-                         _refresh_slider_value(entry);
+                         refresh_slider_value(entry);
                          if (command) {
                              command(number);
                          }
                      }));
 
-    _refresh_slider_value(entry);
+    refresh_slider_value(entry);
     return row + 2;
 }
 
-void ObjectRemoverPanel::_refresh_slider_value(const SliderRow& row) {
+void Sidebar::refresh_slider_value(const SliderRow& row) {
     if (row.label == nullptr || row.variable == nullptr) {
         return;
     }
     const auto whole = round_half_even(row.variable->get());
-    set_widget_text(row.label, _tr(row.format, {{"value", std::to_string(whole)}}));
+    set_widget_text(row.label, text_(row.format, {{"value", std::to_string(whole)}}));
 }
 
-std::vector<std::string> ObjectRemoverPanel::_preview_values() const {
-    return {_tr("preview_original"), _tr("preview_result")};
+std::vector<std::string> Sidebar::preview_values() const {
+    return {text_("preview_original", {}), text_("preview_result", {})};
 }
 
-std::vector<std::string> ObjectRemoverPanel::_view_values() const {
-    return {_tr("view_fit"), _tr("view_100")};
+std::vector<std::string> Sidebar::view_values() const {
+    return {text_("view_fit", {}), text_("view_100", {})};
+}
+
+void Sidebar::set_editor_enabled(bool enabled, bool has_result) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{open_button_, tool_selector_, view_selector_, remove_button_}) {
+        if (control != nullptr) {
+            control->setEnabled(enabled);
+        }
+    }
+    for (const auto& control : editor_widgets_) {
+        if (control) {
+            control->setEnabled(enabled);
+        }
+    }
+    if (save_button_) {
+        save_button_->setEnabled(enabled && has_result);
+    }
+}
+
+void Sidebar::set_open_enabled(bool enabled) {
+    if (open_button_) {
+        open_button_->setEnabled(enabled);
+    }
+}
+
+void Sidebar::set_cancel_enabled(bool enabled) {
+    if (cancel_button_) {
+        cancel_button_->setEnabled(enabled);
+    }
+}
+
+void Sidebar::set_back_enabled(bool enabled) {
+    if (back_button_) {
+        back_button_->setEnabled(enabled);
+    }
+}
+
+void Sidebar::set_status(const std::string& text) {
+    if (status_label_) {
+        set_widget_text(status_label_, text);
+    }
+}
+
+std::string Sidebar::status() const {
+    return status_label_ ? status_label_->text().toStdString() : std::string();
+}
+
+void Sidebar::translate() {
+    if (open_button_) {
+        set_widget_text(open_button_, text_("open_photo", {}));
+    }
+    if (ai_app_label_) {
+        set_widget_text(ai_app_label_, text_("ai_app_label", {}));
+    }
+    title_text_.set(text_("sidebar_title", {}));
+    description_text_.set(text_("sidebar_description", {}));
+
+    // Registered controls and slider values; one failing control does not stop the rest.
+    for (const auto& [control, key] : translated_widgets_) {
+        try {
+            if (control) {
+                set_widget_text(control, text_(key, {}));
+            }
+        } catch (...) {
+            // A text that cannot be made leaves this control as it was; the others are relabelled.
+        }
+    }
+    for (const auto& row : slider_rows_) {
+        refresh_slider_value(row);
+    }
+
+    if (remove_button_) {
+        set_widget_text(remove_button_, text_("denoise_button", {}));
+    }
+    if (cancel_button_) {
+        set_widget_text(cancel_button_, text_("cancel_button", {}));
+    }
+    if (save_button_) {
+        set_widget_text(save_button_,
+                        text_(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result", {}));
+    }
+    if (tool_selector_) {
+        tool_selector_->set_values(preview_values());
+    }
+    if (view_selector_) {
+        view_selector_->set_values(view_values());
+    }
 }
 
 }  // namespace lumivane

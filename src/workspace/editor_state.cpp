@@ -1,0 +1,45 @@
+#include "workspace/editor_state.h"
+
+#include "imaging/blend.h"
+
+namespace lumivane {
+
+void EditorState::open_photo(Photo photo, std::filesystem::path source_path) {
+    photo_ = std::move(photo);
+    source_path_ = std::move(source_path);
+    result_ = photo_;  // photos never change in place, so sharing the pixels makes a separate copy
+    denoised_ = Photo();
+    reset_pan();
+}
+
+bool EditorState::apply_strength() {
+    if (denoised_.empty() || photo_.empty()) {
+        return false;
+    }
+    result_ = blend_at_strength(photo_, denoised_, strength_.get());
+    return true;
+}
+
+void EditorState::reset_pan() {
+    pan_centre_.reset();
+    pan_start_.reset();
+}
+
+bool EditorState::start_pan(double pointer_x, double pointer_y) {
+    if (view_ != PreviewView::actual_size || photo_.empty() || !pan_centre_) {
+        return false;
+    }
+    pan_start_ = PanStart{pointer_x, pointer_y, *pan_centre_};
+    return true;
+}
+
+bool EditorState::drag_pan(double pointer_x, double pointer_y) {
+    if (!pan_start_) {
+        return false;
+    }
+    pan_centre_ = dragged_pan_centre(pan_start_->pointer_x, pan_start_->pointer_y, pan_start_->centre,
+                                     pointer_x, pointer_y);
+    return true;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,80 @@
+#pragma once
+// What the editor works on: the opened photo and its file, the denoised image, the strength and the
+// result blended from them, the view of the preview and its pan. Plain data with the rules that
+// keep it consistent; the panel owns one and the canvas and the jobs read it. UI thread only.
+
+#include <filesystem>
+#include <optional>
+
+#include "imaging/photo.h"
+#include "workspace/canvas_geometry.h"
+#include "workspace/observable.h"
+
+namespace lumivane {
+
+// The strength a new editor starts with, in percent.
+inline constexpr double FULL_STRENGTH_PERCENT = 100.0;
+
+enum class PreviewView { fit, actual_size };
+
+class EditorState {
+  public:
+    // The photo as opened (empty until one is), its file and the result shown for it.
+    const Photo& photo() const { return photo_; }
+    const std::filesystem::path& source_path() const { return source_path_; }
+    const Photo& result() const { return result_; }
+    // The last denoised image of the photo; empty until a job has finished.
+    const Photo& denoised() const { return denoised_; }
+    bool has_photo() const { return !photo_.empty(); }
+    bool has_result() const { return !result_.empty(); }
+
+    // Takes a newly opened photo: the result shows it unchanged, and the denoised image of an
+    // earlier photo and the pan of its view are dropped.
+    void open_photo(Photo photo, std::filesystem::path source_path);
+    // Replaces the shown result (a photo that is not a file yet keeps the source path empty).
+    void set_result(Photo result) { result_ = std::move(result); }
+    // Keeps the denoised image of the current photo; apply_strength makes the result from it.
+    void set_denoised(Photo denoised) { denoised_ = std::move(denoised); }
+
+    // The strength in percent, bound to the strength slider.
+    Observable<double>& strength() { return strength_; }
+    const Observable<double>& strength() const { return strength_; }
+    // The result for the strength: the denoised image at full strength, the photo itself at none,
+    // a blend in between. False, and nothing changes, while the photo or its denoised image is missing.
+    bool apply_strength();
+
+    PreviewView view() const { return view_; }
+    // Another view keeps the pan; reset_pan recentres.
+    void set_view(PreviewView view) { view_ = view; }
+
+    // The centre of the 100 % view in photo pixels, once it has been drawn.
+    const std::optional<PanCentre>& pan_centre() const { return pan_centre_; }
+    void set_pan_centre(PanCentre centre) { pan_centre_ = centre; }
+    // Recentres the 100 % view and ends a drag.
+    void reset_pan();
+    // Starts a drag at a pointer position (screen pixels); only the drawn 100 % view of a photo pans.
+    // False when no drag starts.
+    bool start_pan(double pointer_x, double pointer_y);
+    // Moves the centre so that the photo follows the pointer; false without a drag.
+    bool drag_pan(double pointer_x, double pointer_y);
+    void end_pan() { pan_start_.reset(); }
+    bool panning() const { return pan_start_.has_value(); }
+
+  private:
+    struct PanStart {
+        double pointer_x = 0.0;
+        double pointer_y = 0.0;
+        PanCentre centre;
+    };
+
+    Photo photo_;
+    std::filesystem::path source_path_;
+    Photo result_;
+    Photo denoised_;
+    Observable<double> strength_{FULL_STRENGTH_PERCENT};
+    PreviewView view_ = PreviewView::fit;
+    std::optional<PanCentre> pan_centre_;
+    std::optional<PanStart> pan_start_;
+};
+
+}  // namespace lumivane

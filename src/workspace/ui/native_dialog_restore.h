@@ -1,0 +1,20 @@
+#pragma once
+// Brings the main window back after a native dialog, however the dialog ends: the system's dialogs
+// may leave the window minimised, behind others or no longer maximised. Called on the UI thread.
+
+#include "shell/window_placement.h"
+
+namespace lumivane {
+
+class NativeDialogRestore {
+  public:
+    explicit NativeDialogRestore(WindowPlacement& placement) : placement_(placement) {}
+    ~NativeDialogRestore() { placement_._restore_after_native_dialog(); }
+    NativeDialogRestore(const NativeDialogRestore&) = delete;
+    NativeDialogRestore& operator=(const NativeDialogRestore&) = delete;
+
+  private:
+    WindowPlacement& placement_;
+};
+
+}  // namespace lumivane

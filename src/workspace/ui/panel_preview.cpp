@@ -1,0 +1,31 @@
+// The panel's side of the preview: what it shows, and draw requests from the rest of the window.
+
+#include "shell/ui/ui_scheduler.h"
+#include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/preview_canvas.h"
+
+namespace lumivane {
+
+void ObjectRemoverPanel::_schedule_render() {
+    if (canvas) {
+        canvas->schedule_render();
+    }
+}
+
+void ObjectRemoverPanel::_render_canvas() {
+    if (canvas) {
+        canvas->render();
+    }
+}
+
+Photo ObjectRemoverPanel::_preview_image() const {
+    if (!editor_.has_result()) {
+        return {};
+    }
+    if (_canonical_text(tool_mode.get()) == "preview_original" && editor_.has_photo()) {
+        return editor_.photo();
+    }
+    return editor_.result();
+}
+
+}  // namespace lumivane

@@ -1,0 +1,141 @@
+#include "workspace/editor_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+Photo flat_photo(int width, int height, std::uint8_t value) {
+    return Photo(width, height,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, value));
+}
+
+// An editor with a photo of 0s and its denoised image of 200s.
+EditorState denoised_editor() {
+    EditorState editor;
+    editor.open_photo(flat_photo(4, 3, 0), "photo.png");
+    editor.set_denoised(flat_photo(4, 3, 200));
+    return editor;
+}
+
+TEST(EditorState, StartsEmptyAtFullStrengthInTheFittedView) {
+    const EditorState editor;
+    EXPECT_FALSE(editor.has_photo());
+    EXPECT_FALSE(editor.has_result());
+    EXPECT_TRUE(editor.denoised().empty());
+    EXPECT_EQ(editor.strength().get(), 100.0);
+    EXPECT_EQ(editor.view(), PreviewView::fit);
+    EXPECT_FALSE(editor.pan_centre().has_value());
+    EXPECT_FALSE(editor.panning());
+}
+
+TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
+    EditorState editor = denoised_editor();
+    editor.set_view(PreviewView::actual_size);
+    editor.set_pan_centre({3.0, 4.0});
+    ASSERT_TRUE(editor.start_pan(1.0, 1.0));
+
+    const Photo next = flat_photo(2, 2, 9);
+    editor.open_photo(next, "next.png");
+
+    EXPECT_TRUE(editor.photo().shares_pixels_with(next));
+    EXPECT_TRUE(editor.result().shares_pixels_with(next));
+    EXPECT_EQ(editor.source_path(), "next.png");
+    EXPECT_TRUE(editor.denoised().empty());
+    EXPECT_FALSE(editor.pan_centre().has_value());
+    EXPECT_FALSE(editor.panning());
+    EXPECT_EQ(editor.view(), PreviewView::actual_size);  // the view is the user's choice, not the photo's
+}
+
+TEST(EditorState, StrengthPicksTheDenoisedImageThePhotoOrABlend) {
+    struct Case {
+        double strength;
+        enum { denoised, photo, blend } expected;
+        int blended_value;
+    };
+    for (const auto& c :
+         {Case{100.0, Case::denoised, 0}, Case{99.95, Case::denoised, 0}, Case{120.0, Case::denoised, 0},
+          Case{0.0, Case::photo, 0}, Case{0.05, Case::photo, 0}, Case{-5.0, Case::photo, 0},
+          Case{50.0, Case::blend, 100}, Case{25.0, Case::blend, 50}}) {
+        EditorState editor = denoised_editor();
+        editor.strength().set(c.strength);
+        ASSERT_TRUE(editor.apply_strength()) << c.strength;
+        switch (c.expected) {
+            case Case::denoised:
+                EXPECT_TRUE(editor.result().shares_pixels_with(editor.denoised())) << c.strength;
+                break;
+            case Case::photo:
+                EXPECT_TRUE(editor.result().shares_pixels_with(editor.photo())) << c.strength;
+                break;
+            case Case::blend:
+                EXPECT_EQ(editor.result(), flat_photo(4, 3, static_cast<std::uint8_t>(c.blended_value)))
+                    << c.strength;
+                break;
+        }
+    }
+}
+
+TEST(EditorState, StrengthChangesNothingWithoutADenoisedImage) {
+    EditorState editor;
+    editor.open_photo(flat_photo(4, 3, 7), "photo.png");
+    editor.strength().set(50.0);
+    EXPECT_FALSE(editor.apply_strength());
+    EXPECT_TRUE(editor.result().shares_pixels_with(editor.photo()));
+
+    EditorState empty;
+    empty.set_denoised(flat_photo(4, 3, 7));
+    EXPECT_FALSE(empty.apply_strength());
+    EXPECT_FALSE(empty.has_result());
+}
+
+TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
+    struct Case {
+        const char* name;
+        bool photo;
+        PreviewView view;
+        bool drawn;
+        bool pans;
+    };
+    for (const auto& c : {Case{"drawn 100 %", true, PreviewView::actual_size, true, true},
+                          Case{"not drawn yet", true, PreviewView::actual_size, false, false},
+                          Case{"fitted", true, PreviewView::fit, true, false},
+                          Case{"no photo", false, PreviewView::actual_size, true, false}}) {
+        EditorState editor;
+        if (c.photo) {
+            editor.open_photo(flat_photo(600, 400, 1), "photo.png");
+        }
+        editor.set_view(c.view);
+        if (c.drawn) {
+            editor.set_pan_centre({300.0, 200.0});
+        }
+        EXPECT_EQ(editor.start_pan(50.0, 50.0), c.pans) << c.name;
+        EXPECT_EQ(editor.panning(), c.pans) << c.name;
+    }
+}
+
+TEST(EditorState, ADragMovesTheCentreAgainstThePointerUntilItEnds) {
+    EditorState editor;
+    editor.open_photo(flat_photo(600, 400, 1), "photo.png");
+    editor.set_view(PreviewView::actual_size);
+    editor.set_pan_centre({300.0, 200.0});
+    EXPECT_FALSE(editor.drag_pan(10.0, 10.0)) << "no drag before a press";
+
+    ASSERT_TRUE(editor.start_pan(50.0, 50.0));
+    ASSERT_TRUE(editor.drag_pan(40.0, 45.0));
+    EXPECT_EQ(editor.pan_centre(), (PanCentre{310.0, 205.0}));
+    // Every move is measured from the press, not from the last move.
+    ASSERT_TRUE(editor.drag_pan(30.0, 50.0));
+    EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
+
+    editor.end_pan();
+    EXPECT_FALSE(editor.drag_pan(0.0, 0.0));
+    EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
+    editor.reset_pan();
+    EXPECT_FALSE(editor.pan_centre().has_value());
+}
+
+}  // namespace
+}  // namespace lumivane

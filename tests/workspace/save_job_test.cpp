@@ -1,0 +1,156 @@
+// The save job without a window: a queue stands in for the UI thread and a scripted writer for the
+// encoder.
+
+#include "workspace/save_job.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+// Long enough for a thread on a busy machine; the wait ends as soon as the post is there.
+constexpr auto POST_TIMEOUT = std::chrono::seconds(60);
+
+// The UI thread's queue: the worker posts, the test runs the posts in order.
+class PostQueue {
+  public:
+    PostToUi post_function() {
+        return [this](std::function<void()> task, std::string) {
+            const std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            arrived_.notify_all();
+        };
+    }
+    bool wait_for_one() {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, POST_TIMEOUT, [&] { return !tasks_.empty(); });
+    }
+    void run_all() {
+        std::deque<std::function<void()>> tasks;
+        {
+            const std::lock_guard lock(mutex_);
+            tasks.swap(tasks_);
+        }
+        for (auto& task : tasks) {
+            task();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+Photo flat_photo(std::uint8_t value) {
+    return Photo(2, 2, std::vector<std::uint8_t>(2 * 2 * 3, value));
+}
+
+struct Written {
+    Photo photo;
+    std::filesystem::path target;
+};
+
+TEST(SaveJob, WritesOnItsThreadAndHandsOnTheOutcomeOnTheUiThread) {
+    PostQueue queue;
+    std::vector<Written> written;
+    SaveJob job(queue.post_function(), [&](const Photo& photo, const std::filesystem::path& target) {
+        written.push_back({photo, target});
+    });
+    std::vector<std::exception_ptr> outcomes;
+    bool saving_at_finish = true;
+    job.start(flat_photo(7), "result.png", [&](std::exception_ptr failure) {
+        outcomes.push_back(failure);
+        saving_at_finish = job.saving();
+    });
+    EXPECT_TRUE(job.saving());
+
+    ASSERT_TRUE(queue.wait_for_one());
+    EXPECT_TRUE(outcomes.empty()) << "the outcome waits for the UI thread";
+    queue.run_all();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].photo, flat_photo(7));
+    EXPECT_EQ(written[0].target, "result.png");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0]);
+    EXPECT_FALSE(saving_at_finish);
+    EXPECT_FALSE(job.saving());
+}
+
+TEST(SaveJob, AFailingWriteIsTheOutcomeAndTheNextSaveRuns) {
+    PostQueue queue;
+    int writes = 0;
+    SaveJob job(queue.post_function(), [&](const Photo&, const std::filesystem::path&) {
+        if (++writes == 1) {
+            throw std::runtime_error("disk full");
+        }
+    });
+    std::vector<std::exception_ptr> outcomes;
+    const auto record = [&](std::exception_ptr failure) { outcomes.push_back(failure); };
+    job.start(flat_photo(1), "a.png", record);
+    ASSERT_TRUE(queue.wait_for_one());
+    queue.run_all();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_THROW(std::rethrow_exception(outcomes[0]), std::runtime_error);
+
+    job.start(flat_photo(1), "b.png", record);
+    ASSERT_TRUE(queue.wait_for_one());
+    queue.run_all();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_FALSE(outcomes[1]);
+    EXPECT_EQ(writes, 2);
+}
+
+TEST(SaveJob, ASecondStartDuringASaveIsIgnored) {
+    PostQueue queue;
+    std::atomic<bool> release{false};
+    std::vector<std::filesystem::path> targets;
+    std::mutex targets_mutex;
+    SaveJob job(queue.post_function(), [&](const Photo&, const std::filesystem::path& target) {
+        while (!release.load()) {
+            std::this_thread::yield();
+        }
+        const std::lock_guard lock(targets_mutex);
+        targets.push_back(target);
+    });
+    int outcomes = 0;
+    job.start(flat_photo(1), "first.png", [&](std::exception_ptr) { ++outcomes; });
+    job.start(flat_photo(1), "second.png", [&](std::exception_ptr) { ++outcomes; });
+    release = true;
+    ASSERT_TRUE(queue.wait_for_one());
+    queue.run_all();
+    EXPECT_EQ(targets, (std::vector<std::filesystem::path>{"first.png"}));
+    EXPECT_EQ(outcomes, 1);
+}
+
+TEST(SaveJob, DestroyingTheJobWaitsUntilTheFileIsWritten) {
+    PostQueue queue;
+    std::atomic<bool> release{false};
+    std::atomic<bool> complete{false};
+    auto job =
+        std::make_unique<SaveJob>(queue.post_function(), [&](const Photo&, const std::filesystem::path&) {
+            while (!release.load()) {
+                std::this_thread::yield();
+            }
+            complete = true;
+        });
+    job->start(flat_photo(1), "result.png", [](std::exception_ptr) {});
+    std::thread releaser([&] { release = true; });
+    job.reset();
+    EXPECT_TRUE(complete.load());
+    releaser.join();
+    // The outcome went to a UI thread that no longer runs it: the queue drops it here.
+}
+
+}  // namespace
+}  // namespace lumivane
