@@ -13,10 +13,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 CTEST_ARGS=(--output-on-failure -j"$(nproc)" --timeout 300)
 # The test programs whose tests run under ThreadSanitizer (CTest labels, one per test program): the
-# UI scheduler's for now; the job's and the save's (workspace_ui) still meet reports from Qt Gui's
-# own thread pool and one test's timeout under it.
-THREAD_TEST_LABELS='^(shell_ui)$'
-THREAD_TEST_TARGETS="shell_ui_tests"
+# UI scheduler's, and the denoise and save jobs' (alone, and in the window).
+THREAD_TEST_LABELS='^(shell_ui|workspace|workspace_ui)$'
+THREAD_TEST_TARGETS="shell_ui_tests workspace_tests workspace_ui_tests"
 
 # The warnings fail the Linux build only: the sanitizers' instrumentation changes what GCC's
 # flow-based warnings (-Wnull-dereference, -Wmaybe-uninitialized) see, so those builds only show them.
