@@ -235,4 +235,17 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
     return Photo(photo.width(), photo.height(), std::move(result));
 }
 
+bool is_cancellation(const std::exception_ptr& failure) {
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DenoiseCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace lumivane

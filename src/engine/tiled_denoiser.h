@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,9 @@ class DenoiseCancelled : public LumivaneError {
   public:
     DenoiseCancelled() : LumivaneError("Denoising was cancelled.") {}
 };
+
+// True when the failure is a DenoiseCancelled, the end of a job the user cancelled.
+bool is_cancellation(const std::exception_ptr& failure);
 
 // The positive whole number a shape entry fixes (a size above 0, or a symbolic name that is the
 // decimal text of one); nothing when the entry leaves the axis open.

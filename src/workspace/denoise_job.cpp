@@ -3,25 +3,9 @@
 #include <utility>
 
 #include "engine/denoise_session_cache.h"
+#include "engine/tiled_denoiser.h"
 
 namespace lumivane {
-
-namespace {
-
-bool is_cancellation(const std::exception_ptr& failure) {
-    if (!failure) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DenoiseCancelled&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
 
 DenoiseJob::DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise,
                        SessionCacheFactory make_sessions)

@@ -16,6 +16,7 @@
 #include "engine/model_choice.h"
 #include "engine/onnx_runtime_loader.h"
 #include "engine/progress_estimate.h"
+#include "engine/tiled_denoiser.h"
 #include "i18n/ui/dialog_service.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/paths.h"
@@ -34,19 +35,6 @@ void draw_now(std::initializer_list<QWidget*> widgets) {
         if (widget != nullptr && widget->isVisible()) {
             widget->repaint();
         }
-    }
-}
-
-bool is_cancellation(const std::exception_ptr& failure) {
-    if (!failure) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DenoiseCancelled&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
