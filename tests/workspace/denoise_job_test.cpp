@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,46 +13,14 @@
 #include "engine/denoise_session_cache.h"
 #include "engine/progress_estimate.h"
 #include "engine/runtime_for_tests.h"
+#include "workspace/post_queue.h"
 
 namespace lumivane {
 namespace {
 
 using testing::RuntimeLoaded;
 
-// Long enough for a thread on a busy machine; the wait ends as soon as the posts are there.
-constexpr auto POST_TIMEOUT = std::chrono::seconds(60);
-
-// The UI thread's queue: the worker posts, the test runs the posts in order.
-class PostQueue {
-  public:
-    PostToUi post_function() {
-        return [this](std::function<void()> task, std::string) {
-            const std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            arrived_.notify_all();
-        };
-    }
-    // Waits until `count` posts are waiting; false when they never come.
-    bool wait_for(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, POST_TIMEOUT, [&] { return tasks_.size() >= count; });
-    }
-    void run_all() {
-        std::deque<std::function<void()>> tasks;
-        {
-            const std::lock_guard lock(mutex_);
-            tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) {
-            task();
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> tasks_;
-};
+using testing::PostQueue;
 
 Photo flat_photo(std::uint8_t value) {
     return Photo(4, 3, std::vector<std::uint8_t>(4 * 3 * 3, value));

@@ -7,50 +7,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "workspace/post_queue.h"
+
 namespace lumivane {
 namespace {
 
-// Long enough for a thread on a busy machine; the wait ends as soon as the post is there.
-constexpr auto POST_TIMEOUT = std::chrono::seconds(60);
-
-// The UI thread's queue: the worker posts, the test runs the posts in order.
-class PostQueue {
-  public:
-    PostToUi post_function() {
-        return [this](std::function<void()> task, std::string) {
-            const std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            arrived_.notify_all();
-        };
-    }
-    bool wait_for_one() {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, POST_TIMEOUT, [&] { return !tasks_.empty(); });
-    }
-    void run_all() {
-        std::deque<std::function<void()>> tasks;
-        {
-            const std::lock_guard lock(mutex_);
-            tasks.swap(tasks_);
-        }
-        for (auto& task : tasks) {
-            task();
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> tasks_;
-};
+using testing::PostQueue;
 
 Photo flat_photo(std::uint8_t value) {
     return Photo(2, 2, std::vector<std::uint8_t>(2 * 2 * 3, value));
@@ -75,7 +43,7 @@ TEST(SaveJob, WritesOnItsThreadAndHandsOnTheOutcomeOnTheUiThread) {
     });
     EXPECT_TRUE(job.saving());
 
-    ASSERT_TRUE(queue.wait_for_one());
+    ASSERT_TRUE(queue.wait_for(1));
     EXPECT_TRUE(outcomes.empty()) << "the outcome waits for the UI thread";
     queue.run_all();
     ASSERT_EQ(written.size(), 1u);
@@ -98,13 +66,13 @@ TEST(SaveJob, AFailingWriteIsTheOutcomeAndTheNextSaveRuns) {
     std::vector<std::exception_ptr> outcomes;
     const auto record = [&](std::exception_ptr failure) { outcomes.push_back(failure); };
     job.start(flat_photo(1), "a.png", record);
-    ASSERT_TRUE(queue.wait_for_one());
+    ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_THROW(std::rethrow_exception(outcomes[0]), std::runtime_error);
 
     job.start(flat_photo(1), "b.png", record);
-    ASSERT_TRUE(queue.wait_for_one());
+    ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_FALSE(outcomes[1]);
@@ -127,7 +95,7 @@ TEST(SaveJob, ASecondStartDuringASaveIsIgnored) {
     job.start(flat_photo(1), "first.png", [&](std::exception_ptr) { ++outcomes; });
     job.start(flat_photo(1), "second.png", [&](std::exception_ptr) { ++outcomes; });
     release = true;
-    ASSERT_TRUE(queue.wait_for_one());
+    ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
     EXPECT_EQ(targets, (std::vector<std::filesystem::path>{"first.png"}));
     EXPECT_EQ(outcomes, 1);
