@@ -70,7 +70,7 @@ QWidget* ObjectRemoverApp::_build_language_flag_bar(QWidget* parent) {
 }
 
 void ObjectRemoverApp::_refresh_language_buttons() {
-    const std::string current = current_language;
+    const std::string current = language_.code();
     std::vector<std::shared_ptr<LanguageButtonGroup>> live_groups;
     for (const auto& group : _language_button_groups) {
         bool live = false;
@@ -116,15 +116,15 @@ void ObjectRemoverApp::_select_language(const std::string& code) {
                    _tr("language_save_failed_message", {{"error", failure.what()}}));
         return;
     }
-    current_language = upper;
-    apply_toolkit_language(current_language);
+    language_.set_code(upper);
+    apply_toolkit_language(language_.code());
     reload_language_catalogs();
     _apply_language_to_all_windows();
 }
 
 void ObjectRemoverApp::_apply_language_to_all_windows() {
-    setWindowTitle(QString::fromStdString(app_title));
-    _translate_object_remover_controls();
+    setWindowTitle(QString::fromStdString(language_.app_title()));
+    panel_->_translate_object_remover_controls();
     _refresh_language_buttons();
 }
 

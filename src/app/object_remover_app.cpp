@@ -27,7 +27,6 @@
 #include "shell/ui/qt_toolkit_window.h"
 #include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"
-#include "workspace/ui/preview_canvas.h"
 
 namespace lumivane {
 
@@ -74,16 +73,20 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
         park_window_out_of_sight(*this);
     }
     scheduler_ = new UiScheduler(this);
-    _ui_mailbox = scheduler_->mailbox();
 
     // Fields from the command line.
-    integrated_mode = COMMAND_LINE_OPTIONS.integrated;
+    integrated_mode_ = COMMAND_LINE_OPTIONS.integrated;
     owner_hwnd = std::max<std::int64_t>(COMMAND_LINE_OPTIONS.owner_hwnd, 0);
-    input_path = COMMAND_LINE_OPTIONS.input_path;
-    output_path = COMMAND_LINE_OPTIONS.output_path;
+    input_path_ = COMMAND_LINE_OPTIONS.input_path;
     toolkit_window_ = std::make_unique<QtToolkitWindow>(*this, *scheduler_);
     placement_ = std::make_unique<WindowPlacement>(
-        native_windows(), *toolkit_window_, [this] { _schedule_render(); }, [] { return _icon_path(); });
+        native_windows(), *toolkit_window_,
+        [this] {
+            if (panel_) {
+                panel_->_schedule_render();
+            }
+        },
+        [] { return _icon_path(); });
     placement_->owner_hwnd = static_cast<NativeHandle>(owner_hwnd);
     placement_->_native_main_hwnd = 0;
     placement_->_applying_full_work_area = false;
@@ -96,11 +99,23 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     set_window_background(*this, WINDOW_BACKGROUND);
 
     // Language and title.
-    current_language =
-        !COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language : _load_application_language();
-    apply_toolkit_language(current_language);
-    app_title = _compose_app_title();
-    setWindowTitle(QString::fromStdString(app_title));
+    language_.set_code(!COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language
+                                                              : _load_application_language());
+    apply_toolkit_language(language_.code());
+    setWindowTitle(QString::fromStdString(language_.app_title()));
+
+    // The workspace, built later by the start-up stages.
+    panel_ = std::make_unique<ObjectRemoverPanel>(
+        WorkspaceServices{
+            .main_window = *this,
+            .ui = *scheduler_,
+            .placement = *placement_,
+            .language = language_,
+            .build_language_flag_bar = [this](QWidget* parent) { return _build_language_flag_bar(parent); },
+            .close_application = [this] { _close_application(); },
+        },
+        WorkspaceLaunch{.integrated_mode = integrated_mode_,
+                        .output_path = COMMAND_LINE_OPTIONS.output_path});
 
     // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);
@@ -126,10 +141,9 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
 
 ObjectRemoverApp::~ObjectRemoverApp() {
     set_callback_exception_handler({});
-}
-
-WindowPlacement& ObjectRemoverApp::placement() {
-    return *placement_;
+    // Nothing the panel left pending may run once it is gone; posts of its ending threads are dropped.
+    scheduler_->shut_down();
+    panel_.reset();
 }
 
 void ObjectRemoverApp::build_boot_frame() {
@@ -140,7 +154,7 @@ void ObjectRemoverApp::build_boot_frame() {
     auto* label = new CentredLabel(frame, 0.5, BOOT_LABEL_HEIGHT_FRACTION);
     label->setFont(ui_font(20, true));
     label->setStyleSheet("color: #f4f7fb;");
-    _vrel_original_configure(label, _tr("startup_message", {{"app_title", app_title}}));
+    _vrel_original_configure(label, _tr("startup_message", {{"app_title", language_.app_title()}}));
     _boot_label = label;
 }
 
@@ -153,13 +167,14 @@ void ObjectRemoverApp::run_startup_stages() {
     _language_flag_images = _load_language_flag_images();
 
     _startup_stage = STAGE_PROGRAM_STATE;
-    _init_object_remover_state();
+    panel_->_init_object_remover_state();
 
     _startup_stage = STAGE_USER_INTERFACE;
     if (_boot_frame) {
         delete _boot_frame;
     }
-    _build_object_remover_workspace();
+    setCentralWidget(panel_.get());
+    panel_->_build_object_remover_workspace();
 
     _startup_stage = STAGE_TRANSLATIONS;
     _apply_language_to_all_windows();
@@ -169,19 +184,19 @@ void ObjectRemoverApp::run_startup_stages() {
     open_shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     open_shortcut_->setContext(Qt::ApplicationShortcut);
     QObject::connect(open_shortcut_, &QShortcut::activated, this,
-                     guarded("open shortcut (Ctrl+O)", [this] { _open_image(); }));
+                     guarded("open shortcut (Ctrl+O)", [this] { panel_->_open_image(); }));
     // The close request is routed in closeEvent.
 
     _startup_stage = STAGE_CANVAS;
-    ui().after_idle([this] { _render_canvas(); }, "_render_canvas");
+    ui().after_idle([this] { panel_->_render_canvas(); }, "_render_canvas");
     ui().after(
-        FIRST_DRAW_RETRY_MS, [this] { _render_canvas(); }, "_render_canvas");
+        FIRST_DRAW_RETRY_MS, [this] { panel_->_render_canvas(); }, "_render_canvas");
     ui().after_idle([this] { _open_main_window(); }, "_open_main_window");
 }
 
 void ObjectRemoverApp::remove_language_bar_in_integrated_mode() {
-    if (integrated_mode && main_language_bar) {
-        main_language_bar->hide();
+    if (integrated_mode_ && panel_->main_language_bar() != nullptr) {
+        panel_->main_language_bar()->hide();
     }
 }
 
@@ -211,7 +226,12 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     const auto log_path = _write_startup_log(trace);
     write_to_standard_error(trace);
 
-    delete centralWidget();
+    // The workspace stays with the window, out of sight; whatever else was shown goes.
+    if (centralWidget() == panel_.get()) {
+        takeCentralWidget();
+    } else {
+        delete centralWidget();
+    }
 
     auto* frame = new QWidget(this);
     set_window_background(*frame, WINDOW_BACKGROUND);
@@ -252,7 +272,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     setCentralWidget(frame);
 
     try {
-        if (integrated_mode) {
+        if (integrated_mode_) {
             setWindowOpacity(1.0);
         }
         // The initial size and default position, in both modes: in integrated mode this releases
@@ -291,31 +311,23 @@ void ObjectRemoverApp::_open_main_window() {
     activateWindow();
     placement_->_vrel_start_zoom_retries();
     remove_language_bar_in_integrated_mode();
-    if (!input_path.empty() && !editor().has_photo()) {
-        const auto path = expand_user(input_path);
-        ui().after_idle([this, path] { _open_image(path); }, "_open_image");
+    if (!input_path_.empty() && !panel_->editor().has_photo()) {
+        const auto path = expand_user(input_path_);
+        ui().after_idle([this, path] { panel_->_open_image(path); }, "_open_image");
     }
 }
 
 void ObjectRemoverApp::_close_application() {
-    if (_closing) {
+    if (closing_ || !panel_->ready_to_close()) {
         return;
     }
-    if (save_job().saving()) {
-        // Once saving has begun it completes: _finish_save closes when the file is complete.
-        _close_after_save = true;
-        return;
-    }
-    _closing = true;
+    closing_ = true;
     try {
         scheduler_->shut_down();
     } catch (...) {
         // The process ends below; a timer left pending never runs.
     }
-    _progress_job.reset();
-    if (canvas) {
-        canvas->clear_photo();
-    }
+    panel_->release_before_exit();
     delete open_shortcut_;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -326,24 +338,6 @@ void ObjectRemoverApp::_close_application() {
 void ObjectRemoverApp::closeEvent(QCloseEvent* event) {
     event->ignore();
     run_guarded("close request", [this] { _close_application(); });
-}
-
-// ---- application services ----
-
-std::string ObjectRemoverApp::_tr(std::string_view key, const TextFields& fields) const {
-    return translate_text(current_language, key, fields);
-}
-
-std::string ObjectRemoverApp::_language_setting(std::string_view key, std::string_view fallback) const {
-    return language_setting(current_language, key, fallback);
-}
-
-std::string ObjectRemoverApp::_compose_app_title() const {
-    return compose_app_title(current_language);
-}
-
-std::string ObjectRemoverApp::_canonical_text(std::string_view text) const {
-    return canonical_text(text);
 }
 
 }  // namespace lumivane

@@ -1,7 +1,8 @@
 #pragma once
-// The program's one main window: the workspace panel, the application services it needs, the
-// named start-up stages, the start-up failure screen, the callback error handler, the opening
-// sequence and the close sequence. Everything here runs on the UI thread.
+// The program's one main window: it owns the workspace panel and the services the panel uses (the
+// interface language, the UI scheduler, the window placement), and runs the named start-up stages,
+// the start-up failure screen, the callback error handler, the opening sequence, the language switch
+// and the close sequence. Everything here runs on the UI thread.
 
 #include <QImage>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/interface_language.h"
 #include "i18n/ui/translating_application.h"
 #include "workspace/ui/object_remover_panel.h"
 
@@ -23,32 +25,41 @@ namespace lumivane {
 class LanguageButtonGroup;
 class QtToolkitWindow;
 
-class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public TranslatingApplication {
+class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
   public:
     // Runs the constructor steps and the start-up stages; the window stays hidden. A failing stage
     // leaves the start-up failure screen in place instead.
     ObjectRemoverApp();
     ~ObjectRemoverApp() override;
 
-    // ---- application services for the panel ----
-    std::string _tr(std::string_view key, const TextFields& fields = {}) const override;
-    std::string _language_setting(std::string_view key, std::string_view fallback) const override;
-    std::string _compose_app_title() const override;
-    std::string _canonical_text(std::string_view text) const override;
-    QWidget* _build_language_flag_bar(QWidget* parent) override;
-    // Ends the process at once with status 0 (a repeated call returns). During a save it returns
-    // instead and the end follows when the file is complete (_finish_save), so nothing is lost.
-    void _close_application() override;
-    QMainWindow* main_window() override { return this; }
-    UiScheduler& ui() override { return *scheduler_; }
-    WindowPlacement& placement() override;
+    // The workspace that fills the window: made by the constructor, built in the start-up stage
+    // "Bedienoberfläche".
+    ObjectRemoverPanel& panel() { return *panel_; }
+    const ObjectRemoverPanel& panel() const { return *panel_; }
+
+    // ---- the interface language ----
+    std::string _tr(std::string_view key, const TextFields& fields = {}) const {
+        return language_.text(key, fields);
+    }
+    const std::string& current_language() const { return language_.code(); }
+    // The flags of the five languages, as a child of the given widget (the panel's header).
+    QWidget* _build_language_flag_bar(QWidget* parent);
 
     // ---- translation layers ----
-    bool has_current_language() const override { return !current_language.empty(); }
-    std::string current_application_language() const override { return current_language; }
+    bool has_current_language() const override { return !language_.code().empty(); }
+    std::string current_application_language() const override { return language_.code(); }
     std::string translate(std::string_view key, const TextFields& fields = {}) const override {
         return _tr(key, fields);
     }
+
+    // Ends the process at once with status 0 (a repeated call returns). During a save it returns
+    // instead and the end follows when the file is complete (the panel's _finish_save), so nothing
+    // is lost.
+    void _close_application();
+    // True once the close sequence has begun.
+    bool closing() const { return closing_; }
+    UiScheduler& ui() { return *scheduler_; }
+    WindowPlacement& placement() { return *placement_; }
 
     // ---- lifecycle ----
     void install_callback_error_handler();
@@ -57,7 +68,7 @@ class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public T
     void _ensure_application_directories();
     void _open_main_window();
 
-    // ---- language switching and the flag bar (i18n/ui/language_switching.cpp) ----
+    // ---- language switching and the flag bar (language_switching.cpp) ----
     std::map<std::string, QImage> _load_language_flag_images();
     void _refresh_language_buttons();
     bool _save_language_preference(const std::string& code);
@@ -90,10 +101,16 @@ class ObjectRemoverApp : public ObjectRemoverPanel, public QMainWindow, public T
     void run_startup_stages();
     void remove_language_bar_in_integrated_mode();
 
-    UiScheduler* scheduler_ = nullptr;
+    UiScheduler* scheduler_ = nullptr;  // a child of the window
     std::unique_ptr<QtToolkitWindow> toolkit_window_;
     std::unique_ptr<WindowPlacement> placement_;
+    InterfaceLanguage language_;
+    bool integrated_mode_ = false;
+    std::string input_path_;  // the photo to open once the window is shown (--input)
+    bool closing_ = false;
     QPointer<QShortcut> open_shortcut_;
+    // Last, so that it goes first: its jobs' threads end while everything they reach still exists.
+    std::unique_ptr<ObjectRemoverPanel> panel_;
 };
 
 }  // namespace lumivane

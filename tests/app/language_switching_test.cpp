@@ -58,22 +58,24 @@ std::string shown(const QString& text) {
 TEST(LanguageSwitchingTest, EachFlagSwitchesEveryTextAtOnceKeepsTheSelectorsAndRemembersTheChoice) {
     AppEnvironment env;
     auto app = env.open_app();
-    app->tool_mode.set(app->_tr("preview_original"));
-    app->view_mode.set(app->_tr("view_100"));
+    app->panel().tool_mode().set(app->_tr("preview_original"));
+    app->panel().view_mode().set(app->_tr("view_100"));
 
     for (const std::string code : {"IT", "DE", "FR", "ES", "EN"}) {
         SCOPED_TRACE(code);
         click_flag(*app, code);
 
-        EXPECT_EQ(app->current_language, code);
+        EXPECT_EQ(app->current_language(), code);
         EXPECT_EQ(read_file(_language_file_path()), code);  // exactly two bytes
         EXPECT_EQ(shown(app->windowTitle()), compose_app_title(code));
-        EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text(code, "open_photo"));
-        EXPECT_EQ(shown(app->help_button->text()), translate_text(code, "help"));
-        EXPECT_EQ(shown(app->sidebar().status_label()->text()), translate_text(code, "no_image_open"));
-        EXPECT_EQ(app->sidebar().tool_selector()->selected(), translate_text(code, "preview_original"));
-        EXPECT_EQ(app->sidebar().view_selector()->selected(), translate_text(code, "view_100"));
-        EXPECT_EQ(app->_canonical_text(app->view_mode.get()), "view_100");
+        EXPECT_EQ(shown(app->panel().sidebar().open_button()->text()), translate_text(code, "open_photo"));
+        EXPECT_EQ(shown(app->panel().help_button()->text()), translate_text(code, "help"));
+        EXPECT_EQ(shown(app->panel().sidebar().status_label()->text()),
+                  translate_text(code, "no_image_open"));
+        EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(),
+                  translate_text(code, "preview_original"));
+        EXPECT_EQ(app->panel().sidebar().view_selector()->selected(), translate_text(code, "view_100"));
+        EXPECT_EQ(canonical_text(app->panel().view_mode().get()), "view_100");
         for (const std::string_view other : SUPPORTED_LANGUAGES) {
             EXPECT_EQ(text_colour(flag_button(*app, std::string(other))),
                       other == code ? FLAG_CURRENT_TEXT_COLOUR : FLAG_OTHER_TEXT_COLOUR)
@@ -159,10 +161,10 @@ TEST(LanguageSwitchingTest, AFailingSaveShowsTheErrorInTheOldLanguageAndChangesN
     EXPECT_EQ(dialog.parent, app.get());
     EXPECT_EQ(dialog.title, translate_text("EN", "language_save_failed_title"));
     EXPECT_EQ(dialog.message, translate_text("EN", "language_save_failed_message", {{"error", error_text}}));
-    EXPECT_EQ(app->current_language, "EN");
+    EXPECT_EQ(app->current_language(), "EN");
     EXPECT_EQ(LANGUAGE_CATALOGS, catalogs_before);
     EXPECT_EQ(app->windowTitle(), title_before);
-    EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text("EN", "open_photo"));
+    EXPECT_EQ(shown(app->panel().sidebar().open_button()->text()), translate_text("EN", "open_photo"));
     EXPECT_EQ(text_colour(flag_button(*app, "EN")), FLAG_CURRENT_TEXT_COLOUR);
 }
 
@@ -178,12 +180,12 @@ TEST(LanguageSwitchingTest, TheCatalogFileIsReadAgainWithoutCheckAndFill) {
 
     // The current language again: only the edit shows.
     click_flag(*app, "EN");
-    EXPECT_EQ(shown(app->sidebar().open_button()->text()), "Open a photo (edited)");
+    EXPECT_EQ(shown(app->panel().sidebar().open_button()->text()), "Open a photo (edited)");
     EXPECT_EQ(read_file(_language_file_path()), "EN");
 
     click_flag(*app, "DE");
     EXPECT_EQ(shown(app->windowTitle()), "PROGRAMM");
-    EXPECT_EQ(shown(app->help_button->text()), "help");
+    EXPECT_EQ(shown(app->panel().help_button()->text()), "help");
     EXPECT_FALSE(LANGUAGE_CATALOGS["DE"].contains("help"));
     EXPECT_TRUE(env.dialogs().shown().empty());
 }
@@ -204,11 +206,11 @@ TEST(LanguageSwitchingTest, AnUnsuppliedPlaceholderReachesTheCallbackHandlerAndT
     const std::string generic(_vrel_error_texts_for_language("IT").generic);
     EXPECT_EQ(dialog.message.substr(0, generic.size()), generic);
     // Not rolled back: the language, the catalogs, the preference and the texts set before the failure.
-    EXPECT_EQ(app->current_language, "IT");
+    EXPECT_EQ(app->current_language(), "IT");
     EXPECT_EQ(LANGUAGE_CATALOGS["IT"]["percent_value"], "{valore} %");
     EXPECT_EQ(read_file(_language_file_path()), "IT");
     EXPECT_EQ(shown(app->windowTitle()), compose_app_title("IT"));
-    EXPECT_EQ(shown(app->sidebar().open_button()->text()), translate_text("IT", "open_photo"));
+    EXPECT_EQ(shown(app->panel().sidebar().open_button()->text()), translate_text("IT", "open_photo"));
 }
 
 TEST(LanguageSwitchingTest, IntegratedModeHidesTheBarAndNeverWritesThePreference) {
@@ -218,10 +220,10 @@ TEST(LanguageSwitchingTest, IntegratedModeHidesTheBarAndNeverWritesThePreference
     AppEnvironment env(options);
     auto app = env.open_app();
 
-    const QWidget* bar = app->main_language_bar;  // the guarded pointer read once, then checked
+    const QWidget* bar = app->panel().main_language_bar();  // the guarded pointer read once, then checked
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isHidden());
-    EXPECT_EQ(app->current_language, "FR");
+    EXPECT_EQ(app->current_language(), "FR");
     EXPECT_FALSE(fs::exists(_language_file_path()));
 }
 

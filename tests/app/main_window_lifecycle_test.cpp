@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,7 +116,7 @@ TEST(StartupFailureScreen, AFailingLaterStageIsNamedAndNoLaterStageRuns) {
     // The main window is never opened: the stage "Fensterereignisse" and what follows did not run.
     QApplication::processEvents();
     EXPECT_NE(app.findChild<QPushButton*>("startup_failure_close"), nullptr);
-    EXPECT_TRUE(app.editor().photo().empty());
+    EXPECT_TRUE(app.panel().editor().photo().empty());
 }
 
 TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) {
@@ -134,7 +135,7 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     make_settings_folder_impossible(environment, "tovasett");
     ObjectRemoverApp app;
 
-    EXPECT_TRUE(app.integrated_mode);
+    EXPECT_TRUE(app.panel().integrated_mode());
     EXPECT_TRUE(app.isVisible());
     EXPECT_EQ(app.windowOpacity(), 1.0);
     EXPECT_EQ(app.size(), normal_size);
@@ -148,7 +149,7 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     EXPECT_EQ(app.findChild<QLabel*>("startup_failure_title")->text().toStdString(),
               translate_text("EN", "startup_failed_title"));
     QApplication::processEvents();
-    EXPECT_TRUE(app.editor().photo().empty()) << "--input is not honoured after a failing stage";
+    EXPECT_TRUE(app.panel().editor().photo().empty()) << "--input is not honoured after a failing stage";
 }
 
 // The preference file is opened when the language comes from it, and not at all with --language.
@@ -180,7 +181,7 @@ TEST(MainWindowLanguage, TheLanguageOptionDoesNotReadThePreferenceFile) {
         PreferenceFileWatch watch(_language_file_path());
         ASSERT_TRUE(watch.ready());
         ObjectRemoverApp app;
-        EXPECT_EQ(app.current_language, "FR");
+        EXPECT_EQ(app.current_language(), "FR");
         EXPECT_TRUE(watch.was_opened());
     }
     CommandLineOptions options;
@@ -191,8 +192,8 @@ TEST(MainWindowLanguage, TheLanguageOptionDoesNotReadThePreferenceFile) {
     ASSERT_TRUE(watch.ready());
     ObjectRemoverApp app;
 
-    EXPECT_EQ(app.current_language, "IT");
-    EXPECT_EQ(app.app_title, compose_app_title("IT"));
+    EXPECT_EQ(app.current_language(), "IT");
+    EXPECT_EQ(app.windowTitle().toStdString(), compose_app_title("IT"));
     EXPECT_FALSE(watch.was_opened()) << "the preference file was read despite --language";
     EXPECT_EQ(testing::read_file(_language_file_path()), "FR");
 }
@@ -288,13 +289,20 @@ TEST(CloseSequence, ARepeatedCallReturnsAndTheFirstEndsWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     AppEnvironment environment;
     auto app = environment.open_app();
+    auto* shortcut = app->findChild<QShortcut*>();
+    ASSERT_NE(shortcut, nullptr);
 
-    app->_closing = true;
-    app->_close_application();  // a second request while closing returns at once
-    EXPECT_TRUE(app->isVisible());
-
-    app->_closing = false;
-    EXPECT_EXIT(app->_close_application(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            // The close sequence removes the open shortcut; a close request arriving then returns
+            // at once, and the first call goes on to the end.
+            QObject::connect(shortcut, &QObject::destroyed, [&app] {
+                app->_close_application();
+                std::fputs("the repeated call returned\n", stderr);
+            });
+            app->_close_application();
+        },
+        ::testing::ExitedWithCode(0), "the repeated call returned");
 }
 
 TEST(CloseSequence, TheWindowsCloseRequestEndsWithStatusZero) {

@@ -18,6 +18,7 @@
 #include "shell/window_placement.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/rounded_progress_bar.h"
 
 namespace lumivane {
@@ -37,23 +38,23 @@ const std::vector<FileType>& save_file_types() {
 }  // namespace
 
 void ObjectRemoverPanel::_schedule_blend() {
-    if (_blend_job) {
-        ui().cancel(*_blend_job);
-        _blend_job.reset();
+    if (blend_job_) {
+        ui_.cancel(*blend_job_);
+        blend_job_.reset();
     }
-    _blend_job = ui().after(
+    blend_job_ = ui_.after(
         BLEND_DEBOUNCE_MS, [this] { _apply_strength(); }, "_apply_strength");
 }
 
 void ObjectRemoverPanel::_apply_strength() {
-    _blend_job.reset();
+    blend_job_.reset();
     if (editor_.apply_strength()) {
         _schedule_render();
     }
 }
 
 std::string ObjectRemoverPanel::_filename_suffix(std::string_view key, std::string_view fallback) const {
-    return filename_suffix_from(_language_setting(key, fallback), fallback);
+    return filename_suffix_from(language_.setting(key, fallback), fallback);
 }
 
 bool ObjectRemoverPanel::_is_original_file(const std::filesystem::path& path) const {
@@ -64,7 +65,8 @@ bool ObjectRemoverPanel::_is_original_file(const std::filesystem::path& path) co
 }
 
 void ObjectRemoverPanel::_warn_original_protected() {
-    show_warning(main_window(), _tr("original_protected_title"), _tr("original_protected_message"));
+    show_warning(main_window(), language_.text("original_protected_title"),
+                 language_.text("original_protected_message"));
 }
 
 void ObjectRemoverPanel::_save_result() {
@@ -72,8 +74,8 @@ void ObjectRemoverPanel::_save_result() {
         return;
     }
     std::optional<std::filesystem::path> integrated_output;
-    if (integrated_mode && !output_path.empty()) {
-        integrated_output = expand_user(output_path);
+    if (launch_.integrated_mode && !launch_.output_path.empty()) {
+        integrated_output = expand_user(launch_.output_path);
     }
     const auto default_name = default_save_name(
         editor_.source_path(), _filename_suffix(FILENAME_SUFFIX_KEY, FILENAME_SUFFIX_FALLBACK));
@@ -87,7 +89,7 @@ void ObjectRemoverPanel::_save_result() {
         }
     } else {
         FileDialogRequest request;
-        request.title = _tr("save_result");
+        request.title = language_.text("save_result");
         request.file_types = save_file_types();
         request.initial_file = path_to_utf8(default_name);
         request.default_extension = PNG_EXTENSION;
@@ -109,13 +111,13 @@ void ObjectRemoverPanel::_save_result() {
 }
 
 void ObjectRemoverPanel::_show_saving_progress(bool saving) {
-    if (progress_bar) {
+    if (progress_bar_) {
         // An empty range is the bar's busy sweep; the full range brings the shown progress back.
-        progress_bar->setRange(0, saving ? 0 : PROGRESS_BAR_MAXIMUM);
+        progress_bar_->setRange(0, saving ? 0 : PROGRESS_BAR_MAXIMUM);
     }
     if (saving) {
-        if (progress_percent_label) {
-            set_widget_text(progress_percent_label, "");
+        if (progress_percent_label_) {
+            set_widget_text(progress_percent_label_, "");
         }
     } else {
         show_progress_value();
@@ -128,13 +130,13 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
     // catalogs have no text of their own for saving, so the status line names the action under way
     // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
     // integrated mode included, stay disabled until the file is complete.
-    _close_after_save = false;
-    _status_before_save = sidebar_ ? sidebar_->status() : std::string();
+    close_after_save_ = false;
+    status_before_save_ = sidebar_ ? sidebar_->status() : std::string();
     _set_editor_enabled(false);
     if (sidebar_) {
         sidebar_->set_back_enabled(false);
     }
-    _set_status(_tr("save_result") + "…");
+    _set_status(language_.text("save_result") + "…");
     _show_saving_progress(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     save_job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
@@ -143,7 +145,7 @@ void ObjectRemoverPanel::_write_result(const Photo& image, const std::filesystem
 }
 
 void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrated_output) {
-    const bool close_requested = std::exchange(_close_after_save, false);
+    const bool close_requested = std::exchange(close_after_save_, false);
     QApplication::restoreOverrideCursor();
     _show_saving_progress(false);
     _set_editor_enabled(true);
@@ -151,20 +153,36 @@ void ObjectRemoverPanel::_finish_save(std::exception_ptr failure, bool integrate
         sidebar_->set_back_enabled(true);
     }
     if (failure) {
-        _set_status(_status_before_save);
-        show_error(main_window(), _tr("save_failed_title"),
-                   _tr("save_failed_message", {{"error", exception_message(failure)}}));
+        _set_status(status_before_save_);
+        show_error(main_window(), language_.text("save_failed_title"),
+                   language_.text("save_failed_message", {{"error", exception_message(failure)}}));
     } else {
-        _set_status(_tr("result_saved"));
+        _set_status(language_.text("result_saved"));
     }
     if (close_requested) {
         // The close that waited for the file ends the program now, as it would have.
-        _close_application();
+        close_application_();
         return;
     }
     if (!failure && integrated_output) {
         // The host reads the file once the process has ended.
-        ui().after_idle([this] { _close_application(); }, "_close_application");
+        ui_.after_idle([this] { close_application_(); }, "_close_application");
+    }
+}
+
+bool ObjectRemoverPanel::ready_to_close() {
+    if (save_job_->saving()) {
+        // Once saving has begun it completes: _finish_save closes when the file is complete.
+        close_after_save_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ObjectRemoverPanel::release_before_exit() {
+    progress_job_.reset();
+    if (canvas_) {
+        canvas_->clear_photo();
     }
 }
 

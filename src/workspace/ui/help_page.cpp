@@ -27,9 +27,10 @@ std::string utf8_of(const std::filesystem::path& path) {
 }  // namespace
 
 void ObjectRemoverPanel::open_help_page() {
-    const std::string target = help_target_for(current_language);
+    const std::string target = help_target_for(language_.code());
     if (target.empty()) {
-        show_error(main_window(), _tr("help_not_configured_title"), _tr("help_not_configured_message"));
+        show_error(main_window(), language_.text("help_not_configured_title"),
+                   language_.text("help_not_configured_message"));
         return;
     }
 
@@ -46,15 +47,15 @@ void ObjectRemoverPanel::open_help_page() {
             address =
                 QUrl::fromLocalFile(QString::fromStdU16String(path.u16string())).toString().toStdString();
         }
-        started = _browser_launcher ? _browser_launcher(address) : open_with_desktop_browser(address);
+        started = browser_launcher_ ? browser_launcher_(address) : open_with_desktop_browser(address);
     } catch (const std::exception& error) {
-        show_error(main_window(), _tr("help_open_failed_title"),
-                   _tr("help_open_failed_message", {{"error", error.what()}}));
+        show_error(main_window(), language_.text("help_open_failed_title"),
+                   language_.text("help_open_failed_message", {{"error", error.what()}}));
         return;
     }
     if (!started) {
-        show_error(main_window(), _tr("help_open_failed_title"),
-                   _tr("help_target_open_failed_message", {{"target", named_target}}));
+        show_error(main_window(), language_.text("help_open_failed_title"),
+                   language_.text("help_target_open_failed_message", {{"target", named_target}}));
     }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The editor workspace: the panel that ties the editor state (EditorState), the denoise and save
-// jobs (DenoiseJob, SaveJob) and the preview canvas (PreviewCanvas) to the controls. Its parts live
-// in their own source files (panel_layout.cpp, help_page.cpp, open_image.cpp,
-// panel_preview.cpp, panel_denoise.cpp, blend_and_save.cpp); the main window (ObjectRemoverApp)
-// supplies the application services below.
+// The editor workspace: the widget that fills the main window and ties the editor state
+// (EditorState), the denoise and save jobs (DenoiseJob, SaveJob), the preview canvas (PreviewCanvas)
+// and the sidebar (Sidebar) to the header and progress display. Its parts live in their own source
+// files (panel_layout.cpp, help_page.cpp, open_image.cpp, panel_preview.cpp, panel_denoise.cpp,
+// blend_and_save.cpp). The main window (ObjectRemoverApp) owns it and hands it the services below.
 // Everything here runs on the UI thread unless a comment says otherwise.
 
 #include <QPointer>
+#include <QWidget>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "i18n/text_fields.h"
+#include "i18n/interface_language.h"
 #include "imaging/photo.h"
 #include "workspace/denoise_job.h"
 #include "workspace/editor_state.h"
@@ -25,15 +26,11 @@
 #include "workspace/save_job.h"
 #include "workspace/ui/sidebar.h"
 
-class QFrame;
 class QLabel;
 class QMainWindow;
-class QMouseEvent;
 class QPixmap;
 class QProgressBar;
 class QPushButton;
-class QSlider;
-class QWidget;
 
 namespace lumivane {
 
@@ -44,23 +41,32 @@ class WindowPlacement;
 
 using UiTimerId = int;  // id of a pending UI timer or idle callback; see UiScheduler
 
-class ObjectRemoverPanel {
+// What the workspace uses of the window around it. Every reference outlives the panel.
+struct WorkspaceServices {
+    QMainWindow& main_window;  // the window the panel fills: its title, the parent of dialogs
+    UiScheduler& ui;
+    WindowPlacement& placement;  // brings the window back after a native dialog
+    const InterfaceLanguage& language;
+    // The header's language flags, made as a child of the given widget; nullptr for none.
+    std::function<QWidget*(QWidget* parent)> build_language_flag_bar;
+    // The back button's and the integrated save's end of the program (ObjectRemoverApp).
+    std::function<void()> close_application;
+};
+
+// How the program was started, as far as the workspace cares.
+struct WorkspaceLaunch {
+    bool integrated_mode = false;
+    std::string output_path;  // integrated mode: where Apply writes the PNG; empty: ask
+};
+
+class ObjectRemoverPanel : public QWidget {
   public:
-    ObjectRemoverPanel();
+    ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaunch launch);
     // Cancels a running denoise job and waits for the job's and the save's threads: a save runs to
     // its end first, so its file is complete. No thread outlives the panel.
-    virtual ~ObjectRemoverPanel();
-
-    // ---- application services, supplied by ObjectRemoverApp ----
-    virtual std::string _tr(std::string_view key, const TextFields& fields = {}) const = 0;
-    virtual std::string _language_setting(std::string_view key, std::string_view fallback) const = 0;
-    virtual std::string _compose_app_title() const = 0;
-    virtual std::string _canonical_text(std::string_view text) const = 0;
-    virtual QWidget* _build_language_flag_bar(QWidget* parent) = 0;
-    virtual void _close_application() = 0;
-    virtual QMainWindow* main_window() = 0;
-    virtual UiScheduler& ui() = 0;
-    virtual WindowPlacement& placement() = 0;
+    ~ObjectRemoverPanel() override;
+    ObjectRemoverPanel(const ObjectRemoverPanel&) = delete;
+    ObjectRemoverPanel& operator=(const ObjectRemoverPanel&) = delete;
 
     // The photo, its result and denoised image, the strength, the view and its pan.
     EditorState& editor() { return editor_; }
@@ -74,54 +80,39 @@ class ObjectRemoverPanel {
     // The sidebar's controls, built by _build_object_sidebar.
     Sidebar& sidebar() { return *sidebar_; }
     const Sidebar& sidebar() const { return *sidebar_; }
-
-    // ---- panel state (initial values: _init_object_remover_state) ----
-    Observable<std::string> tool_mode;
+    // The preview selector's text in the interface language (photo or result).
+    Observable<std::string>& tool_mode() { return tool_mode_; }
     // The view's text in the interface language; the editor's view follows it.
-    Observable<std::string> view_mode;
-    std::optional<UiTimerId> _blend_job;
-    bool _closing = false;
-    bool _file_dialog_open = false;
-    // A close request arrived while saving: the close follows once the file is complete.
-    bool _close_after_save = false;
-    std::string _status_before_save;         // restored when the save fails
-    std::optional<UiTimerId> _progress_job;  // the next tick of the estimated progress
+    Observable<std::string>& view_mode() { return view_mode_; }
+    bool integrated_mode() const { return launch_.integrated_mode; }
+    QMainWindow* main_window() const { return &main_window_; }
 
-    std::shared_ptr<UiMailbox> _ui_mailbox;  // set by the main window's constructor, then constant
-
-    // Application fields that the workspace reads (set by the main window's constructor).
-    bool integrated_mode = false;
-    std::string input_path;
-    std::string output_path;
-    std::string current_language;
-    std::string app_title;
-
-    // ---- controls kept for other parts ----
-    QPointer<QLabel> app_name_label;
-    QPointer<QLabel> logo_label;
-    QPointer<QPushButton> help_button;
-    QPointer<QWidget> main_language_bar;
-    QPointer<QLabel> workspace_title_label;
-    QPointer<QLabel> progress_text_label;
-    QPointer<QLabel> progress_percent_label;
-    QPointer<QProgressBar> progress_bar;
-    QPointer<PreviewCanvas> canvas;
+    // ---- the header and the work area's controls (null until built, or when absent) ----
+    QLabel* app_name_label() const { return app_name_label_; }
+    QLabel* logo_label() const { return logo_label_; }
+    QPushButton* help_button() const { return help_button_; }
+    QWidget* main_language_bar() const { return main_language_bar_; }
+    QLabel* workspace_title_label() const { return workspace_title_label_; }
+    QLabel* progress_text_label() const { return progress_text_label_; }
+    QLabel* progress_percent_label() const { return progress_percent_label_; }
+    QProgressBar* progress_bar() const;
+    PreviewCanvas* canvas() const;
 
     // ---- layout and controls (panel_layout.cpp, help_page.cpp; the sidebar is a Sidebar) ----
     void _init_object_remover_state();
+    // Builds the header, the sidebar and the work area into the panel.
     void _build_object_remover_workspace();
-    void _build_main_header();
-    void _build_object_sidebar();
-    void _build_object_canvas();
     QPixmap _load_header_logo() const;
     std::string _header_title_text() const;
     void _set_editor_enabled(bool enabled);
     void _translate_object_remover_controls();
     void open_help_page();
     void _set_status(const std::string& text);
-    // Opens a web address or file URI in a new browser tab; false when no browser started. Empty:
+    // Opens a web address or file URI in a new browser tab; false when no browser started. Unset:
     // the desktop's browser (tests put a fake here).
-    std::function<bool(const std::string& address)> _browser_launcher;
+    void set_browser_launcher(std::function<bool(const std::string& address)> launcher) {
+        browser_launcher_ = std::move(launcher);
+    }
 
     // ---- opening photos (open_image.cpp) ----
     // With a path, opens that file; without, asks with the open dialog.
@@ -130,6 +121,8 @@ class ObjectRemoverPanel {
     // back when the dialog closes, however it ends.
     std::optional<std::filesystem::path> run_file_dialog(
         const std::function<std::optional<std::filesystem::path>()>& dialog);
+    // True while the open dialog is up: a second request is ignored meanwhile.
+    bool file_dialog_open() const { return file_dialog_open_; }
 
     // ---- preview canvas (panel_preview.cpp; the canvas draws and pans) ----
     void _schedule_render();
@@ -150,6 +143,8 @@ class ObjectRemoverPanel {
 
     // ---- strength blend and saving (blend_and_save.cpp) ----
     void _schedule_blend();
+    // True while a slider movement waits for its blend.
+    bool blend_pending() const { return blend_job_.has_value(); }
     void _apply_strength();
     std::string _filename_suffix(std::string_view key, std::string_view fallback) const;
     bool _is_original_file(const std::filesystem::path& path) const;
@@ -164,13 +159,57 @@ class ObjectRemoverPanel {
     // exit; then the close that was requested during the save, if any.
     void _finish_save(std::exception_ptr failure, bool integrated_output);
 
+    // ---- the end of the program (ObjectRemoverApp::_close_application) ----
+    // During a save: remembers the close request, which _finish_save carries out once the file is
+    // complete, and returns false. Otherwise true: the program may end now.
+    bool ready_to_close();
+    // True when a close request waits for the running save.
+    bool close_waits_for_save() const { return close_after_save_; }
+    // Calls off a close that waits for the save: the program then goes on after it (the tests' way
+    // to watch a waiting close without ending the test program).
+    void withdraw_close_request() { close_after_save_ = false; }
+    // Just before the process ends: drops the pending progress tick and the canvas's pixels.
+    void release_before_exit();
+
   private:
-    // Posts to the UI thread through the shared mailbox, which outlives the scheduler and then drops
-    // its posts.
+    // Posts to the UI thread through the scheduler's mailbox, which outlives the scheduler and then
+    // drops its posts.
     PostToUi post_to_ui();
     std::unique_ptr<DenoiseJob> make_denoise_job();
+    void _build_main_header();
+    void _build_object_sidebar();
+    void _build_object_canvas();
     // The bar and the percent text for the job's progress value.
     void show_progress_value();
+
+    QMainWindow& main_window_;
+    UiScheduler& ui_;
+    WindowPlacement& placement_;
+    const InterfaceLanguage& language_;
+    std::function<QWidget*(QWidget*)> build_language_flag_bar_;
+    std::function<void()> close_application_;
+    const WorkspaceLaunch launch_;
+    const std::shared_ptr<UiMailbox> mailbox_;
+    std::function<bool(const std::string&)> browser_launcher_;
+
+    Observable<std::string> tool_mode_;
+    Observable<std::string> view_mode_;
+    std::optional<UiTimerId> blend_job_;     // the blend after the slider's last movement
+    std::optional<UiTimerId> progress_job_;  // the next tick of the estimated progress
+    bool file_dialog_open_ = false;
+    // A close request arrived while saving: the close follows once the file is complete.
+    bool close_after_save_ = false;
+    std::string status_before_save_;  // restored when the save fails
+
+    QPointer<QLabel> app_name_label_;
+    QPointer<QLabel> logo_label_;
+    QPointer<QPushButton> help_button_;
+    QPointer<QWidget> main_language_bar_;
+    QPointer<QLabel> workspace_title_label_;
+    QPointer<QLabel> progress_text_label_;
+    QPointer<QLabel> progress_percent_label_;
+    QPointer<QProgressBar> progress_bar_;
+    QPointer<PreviewCanvas> canvas_;
 
     EditorState editor_;
     std::unique_ptr<Sidebar> sidebar_;

@@ -40,19 +40,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED
 
 std::optional<std::filesystem::path> ObjectRemoverPanel::run_file_dialog(
     const std::function<std::optional<std::filesystem::path>()>& dialog) {
-    const NativeDialogRestore restore(placement());
+    const NativeDialogRestore restore(placement_);
     return dialog();
 }
 
 void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
     // A running job works on a copy of this photo; a save in progress writes the current result.
-    if (denoise_job().running() || save_job().saving() || _file_dialog_open) {
+    if (denoise_job().running() || save_job().saving() || file_dialog_open_) {
         return;
     }
     std::filesystem::path filename = path.value_or(std::filesystem::path());
     const bool use_dialog = filename.empty();
     if (use_dialog) {
-        _file_dialog_open = true;
+        file_dialog_open_ = true;
     }
 
     std::exception_ptr dialog_failure;
@@ -63,15 +63,15 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         if (use_dialog) {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             FileDialogRequest request;
-            request.title = _tr("open_image");
+            request.title = language_.text("open_image");
             for (const auto& [label, patterns] : SUPPORTED_FILE_PATTERNS) {
                 const bool is_key = label.starts_with(FILE_TYPE_KEY_PREFIX);
                 request.file_types.push_back(
-                    {is_key ? _tr(label) : std::string(label), std::string(patterns)});
+                    {is_key ? language_.text(label) : std::string(label), std::string(patterns)});
             }
             // In integrated mode the host decides where the user is; the dialog starts where the system puts
             // it.
-            if (!integrated_mode) {
+            if (!launch_.integrated_mode) {
                 request.initial_directory = _load_last_image_directory();
             }
             filename = run_file_dialog([&] {
@@ -82,12 +82,13 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         dialog_failure = std::current_exception();
     }
     if (dialog_failure) {
-        show_error(main_window(), _tr("file_dialog_open_failed_title"),
-                   _tr("file_dialog_open_failed_message", {{"error", exception_message(dialog_failure)}}));
+        show_error(main_window(), language_.text("file_dialog_open_failed_title"),
+                   language_.text("file_dialog_open_failed_message",
+                                  {{"error", exception_message(dialog_failure)}}));
     }
 
     if (use_dialog) {
-        _file_dialog_open = false;
+        file_dialog_open_ = false;
     }
     try {
         if (sidebar_) {
@@ -108,31 +109,31 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         }
         photo = decode_photo(filename);
     } catch (...) {
-        show_error(
-            main_window(), _tr("image_open_failed_title"),
-            _tr("image_open_failed_message", {{"error", exception_message(std::current_exception())}}));
+        show_error(main_window(), language_.text("image_open_failed_title"),
+                   language_.text("image_open_failed_message",
+                                  {{"error", exception_message(std::current_exception())}}));
         return;
     }
 
-    if (use_dialog && !integrated_mode) {
+    if (use_dialog && !launch_.integrated_mode) {
         _save_last_image_directory(filename);
     }
     editor_.open_photo(photo, filename);
     try {
-        if (canvas) {
-            canvas->setCursor(Qt::ArrowCursor);
+        if (canvas_) {
+            canvas_->setCursor(Qt::ArrowCursor);
         }
     } catch (...) {
         // The cursor is cosmetic.
     }
-    tool_mode.set(_tr("preview_result"));
+    tool_mode_.set(language_.text("preview_result"));
     _set_editor_enabled(true);
     _stop_progress(false);
-    _set_status(_tr("photo_ready"));
+    _set_status(language_.text("photo_ready"));
 
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     _schedule_render();
-    ui().after(
+    ui_.after(
         SECOND_RENDER_DELAY_MS, [this] { _schedule_render(); }, "_schedule_render");
 }
 

@@ -43,8 +43,8 @@ void draw_now(std::initializer_list<QWidget*> widgets) {
 PostToUi ObjectRemoverPanel::post_to_ui() {
     // The mailbox is set by the main window's constructor, before any job starts, and then stays.
     return [this](std::function<void()> task, std::string name) {
-        if (_ui_mailbox) {
-            _ui_mailbox->post(std::move(task), std::move(name));
+        if (mailbox_) {
+            mailbox_->post(std::move(task), std::move(name));
         }
     };
 }
@@ -52,7 +52,9 @@ PostToUi ObjectRemoverPanel::post_to_ui() {
 std::unique_ptr<DenoiseJob> ObjectRemoverPanel::make_denoise_job() {
     return std::make_unique<DenoiseJob>(
         post_to_ui(),
-        [this](const std::string& key, const TextFields& fields) { _set_status(_tr(key, fields)); },
+        [this](const std::string& key, const TextFields& fields) {
+            _set_status(language_.text(key, fields));
+        },
         [this](const Photo& result, std::exception_ptr failure) { _finish_denoise(result, failure); });
 }
 
@@ -73,14 +75,15 @@ void ObjectRemoverPanel::_start_denoise() {
         return;
     }
     if (!denoising_runtime_available()) {
-        show_error(main_window(), _tr("ai_runtime_missing"), _tr("ai_runtime_missing_message"));
+        show_error(main_window(), language_.text("ai_runtime_missing"),
+                   language_.text("ai_runtime_missing_message"));
         return;
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(_resolve_denoise_model_path(), error)) {
         const auto shown_path = std::filesystem::path(VREL_AI_PATH).make_preferred();
-        show_error(main_window(), _tr("model_missing"),
-                   _tr("model_missing_message", {{"path", path_to_utf8(shown_path)}}));
+        show_error(main_window(), language_.text("model_missing"),
+                   language_.text("model_missing_message", {{"path", path_to_utf8(shown_path)}}));
         return;
     }
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
@@ -92,8 +95,8 @@ void ObjectRemoverPanel::_start_denoise() {
     if (sidebar_) {
         sidebar_->set_cancel_enabled(true);
     }
-    _start_progress(_tr("denoise_preparing"));
-    ui().after(
+    _start_progress(language_.text("denoise_preparing"));
+    ui_.after(
         DENOISE_LAUNCH_DELAY_MS, [this, photo_copy] { denoise_job_->launch(photo_copy); },
         "_launch_denoise_worker");
 }
@@ -106,26 +109,26 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
 
     if (is_cancellation(failure)) {
         _stop_progress(false);
-        _set_status(_tr("cancelled"));
+        _set_status(language_.text("cancelled"));
         return;
     }
     if (failure || result.empty()) {
         _stop_progress(false);
         std::string error_text = failure ? exception_message(failure) : std::string();
         if (error_text.empty()) {
-            error_text = _tr("unknown_error");
+            error_text = language_.text("unknown_error");
         }
-        show_error(main_window(), _tr("processing_failed_title"),
-                   _tr("processing_failed_message", {{"error", error_text}}));
-        _set_status(_tr("photo_ready"));
+        show_error(main_window(), language_.text("processing_failed_title"),
+                   language_.text("processing_failed_message", {{"error", error_text}}));
+        _set_status(language_.text("photo_ready"));
         return;
     }
 
     _stop_progress(true);
     editor_.set_denoised(result);
     _apply_strength();
-    tool_mode.set(_tr("preview_result"));
-    _set_status(_tr("denoise_done"));
+    tool_mode_.set(language_.text("preview_result"));
+    _set_status(language_.text("denoise_done"));
     _render_canvas();
 }
 
@@ -137,7 +140,7 @@ void ObjectRemoverPanel::_cancel_denoise() {
         if (sidebar_) {
             sidebar_->set_cancel_enabled(false);
         }
-        _set_status(_tr("cancelling"));
+        _set_status(language_.text("cancelling"));
     } catch (...) {
         // Best-effort: the cancel itself is already requested.
     }
@@ -146,27 +149,27 @@ void ObjectRemoverPanel::_cancel_denoise() {
 // ---- estimated progress ----
 
 void ObjectRemoverPanel::_start_progress(const std::string& status_text) {
-    if (_progress_job) {
-        ui().cancel(*_progress_job);
-        _progress_job.reset();
+    if (progress_job_) {
+        ui_.cancel(*progress_job_);
+        progress_job_.reset();
     }
     _set_status(status_text);
     denoise_job_->progress().restart();
     _set_progress_value(0.0);
-    draw_now({sidebar_ ? sidebar_->status_label() : nullptr, progress_bar, progress_percent_label});
-    _progress_job = ui().after(
+    draw_now({sidebar_ ? sidebar_->status_label() : nullptr, progress_bar_, progress_percent_label_});
+    progress_job_ = ui_.after(
         PROGRESS_FIRST_TICK_MS, [this] { _advance_estimated_progress(); }, "_advance_estimated_progress");
 }
 
 void ObjectRemoverPanel::_advance_estimated_progress() {
-    _progress_job.reset();
+    progress_job_.reset();
     if (!denoise_job_->running()) {
         return;
     }
     if (denoise_job_->progress().advance()) {
         show_progress_value();
     }
-    _progress_job = ui().after(
+    progress_job_ = ui_.after(
         PROGRESS_TICK_MS, [this] { _advance_estimated_progress(); }, "_advance_estimated_progress");
 }
 
@@ -177,25 +180,26 @@ void ObjectRemoverPanel::_set_progress_value(double value) {
 
 void ObjectRemoverPanel::show_progress_value() {
     const double value = denoise_job_->progress().value();
-    if (progress_bar) {
-        const int span = progress_bar->maximum() - progress_bar->minimum();
-        progress_bar->setValue(progress_bar->minimum() +
-                               static_cast<int>(std::lround(value / PROGRESS_VALUE_MAX * span)));
+    if (progress_bar_) {
+        const int span = progress_bar_->maximum() - progress_bar_->minimum();
+        progress_bar_->setValue(progress_bar_->minimum() +
+                                static_cast<int>(std::lround(value / PROGRESS_VALUE_MAX * span)));
     }
-    if (progress_percent_label) {
-        set_widget_text(progress_percent_label,
-                        _tr("progress_percent", {{"value", std::to_string(progress_percent(value))}}));
+    if (progress_percent_label_) {
+        set_widget_text(
+            progress_percent_label_,
+            language_.text("progress_percent", {{"value", std::to_string(progress_percent(value))}}));
     }
 }
 
 void ObjectRemoverPanel::_stop_progress(bool completed) {
-    if (_progress_job) {
-        ui().cancel(*_progress_job);
-        _progress_job.reset();
+    if (progress_job_) {
+        ui_.cancel(*progress_job_);
+        progress_job_.reset();
     }
     denoise_job_->progress().settle(completed);
     show_progress_value();
-    draw_now({progress_bar, progress_percent_label});
+    draw_now({progress_bar_, progress_percent_label_});
 }
 
 }  // namespace lumivane

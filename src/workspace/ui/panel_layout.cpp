@@ -21,6 +21,7 @@
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
+#include "shell/ui/ui_scheduler.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/rounded_progress_bar.h"
@@ -51,35 +52,48 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-ObjectRemoverPanel::ObjectRemoverPanel() {
+ObjectRemoverPanel::ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaunch launch)
+    : main_window_(services.main_window),
+      ui_(services.ui),
+      placement_(services.placement),
+      language_(services.language),
+      build_language_flag_bar_(std::move(services.build_language_flag_bar)),
+      close_application_(std::move(services.close_application)),
+      launch_(std::move(launch)),
+      mailbox_(services.ui.mailbox()) {
+    setObjectName("workspace_root");
     // The editor's view follows the view's text, whoever sets it.
-    view_mode.on_change([this](const std::string& text) {
-        editor_.set_view(_canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);
+    view_mode_.on_change([this](const std::string& text) {
+        editor_.set_view(canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);
     });
+}
+
+QProgressBar* ObjectRemoverPanel::progress_bar() const {
+    return progress_bar_;
+}
+
+PreviewCanvas* ObjectRemoverPanel::canvas() const {
+    return canvas_;
 }
 
 void ObjectRemoverPanel::_init_object_remover_state() {
     editor_ = EditorState();
-    tool_mode.set(_tr("preview_result"));
-    view_mode.set(_tr("view_fit"));
-    _blend_job.reset();
-    _closing = false;
-    _file_dialog_open = false;
-    _progress_job.reset();
+    tool_mode_.set(language_.text("preview_result"));
+    view_mode_.set(language_.text("view_fit"));
+    blend_job_.reset();
+    file_dialog_open_ = false;
+    progress_job_.reset();
 }
 
 void ObjectRemoverPanel::_build_object_remover_workspace() {
-    auto* root = new QWidget(main_window());
-    root->setObjectName("workspace_root");
-    set_window_background(*root, WORK_BACKGROUND);
-    auto* grid = new QGridLayout(root);
+    set_window_background(*this, WORK_BACKGROUND);
+    auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 0);
     grid->setRowStretch(1, 1);
-    main_window()->setCentralWidget(root);
 
     _build_main_header();
     _build_object_sidebar();
@@ -115,20 +129,19 @@ QPixmap ObjectRemoverPanel::_load_header_logo() const {
 }
 
 std::string ObjectRemoverPanel::_header_title_text() const {
-    if (!logo_label) {
-        return app_title;
+    if (!logo_label_) {
+        return language_.app_title();
     }
-    auto text = trimmed(_language_setting("app_title", ""));
-    return text.empty() ? app_title : text;
+    auto text = trimmed(language_.setting("app_title", ""));
+    return text.empty() ? language_.app_title() : text;
 }
 
 void ObjectRemoverPanel::_build_main_header() {
-    auto* root = main_window()->centralWidget();
-    auto* header = new QFrame(root);
+    auto* header = new QFrame(this);
     header->setObjectName("main_header");
     header->setFixedHeight(HEADER_HEIGHT);
     set_window_background(*header, HEADER_BACKGROUND);
-    static_cast<QGridLayout*>(root->layout())->addWidget(header, 0, 0, 1, 2);
+    static_cast<QGridLayout*>(layout())->addWidget(header, 0, 0, 1, 2);
 
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +158,7 @@ void ObjectRemoverPanel::_build_main_header() {
         cell->setContentsMargins(22, 2, 8, 2);
         cell->addWidget(label);
         grid->addLayout(cell, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        logo_label = label;
+        logo_label_ = label;
         title_column = 1;
         title_left = 0;
     }
@@ -160,7 +173,7 @@ void ObjectRemoverPanel::_build_main_header() {
     palette.setColor(QPalette::WindowText, QColor(BRIGHT_TEXT));
     title->setPalette(palette);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    app_name_label = title;
+    app_name_label_ = title;
     set_widget_text(title, _header_title_text());
     auto* title_cell = new QHBoxLayout;
     title_cell->setContentsMargins(title_left, 17, 12, 17);
@@ -175,18 +188,18 @@ void ObjectRemoverPanel::_build_main_header() {
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    main_language_bar = _build_language_flag_bar(actions);
-    if (main_language_bar) {
-        row->addWidget(main_language_bar, 0, Qt::AlignRight | Qt::AlignVCenter);
+    main_language_bar_ = build_language_flag_bar_(actions);
+    if (main_language_bar_) {
+        row->addWidget(main_language_bar_, 0, Qt::AlignRight | Qt::AlignVCenter);
         row->addSpacing(8);
     }
     auto* help = make_button(actions, "help_button", 30, ui_font(13, true), "#54b948", "#449c3a", 7);
     help->setFixedWidth(72);
-    set_widget_text(help, _tr("help"));
+    set_widget_text(help, language_.text("help"));
     QObject::connect(help, &QPushButton::clicked, help,
                      guarded("open_help_page", [this] { open_help_page(); }));
     row->addWidget(help, 0, Qt::AlignRight | Qt::AlignVCenter);
-    help_button = help;
+    help_button_ = help;
     auto* anchor = new TopRightAnchor(actions, ACTION_GROUP_RIGHT, ACTION_GROUP_TOP);
     anchor->on_room_changed([grid = QPointer<QGridLayout>(grid), actions_column](int room) {
         if (grid) {
@@ -196,11 +209,10 @@ void ObjectRemoverPanel::_build_main_header() {
 }
 
 void ObjectRemoverPanel::_build_object_canvas() {
-    auto* root = main_window()->centralWidget();
-    auto* work = new QFrame(root);
+    auto* work = new QFrame(this);
     work->setObjectName("work_area");
     set_window_background(*work, WORK_BACKGROUND);
-    static_cast<QGridLayout*>(root->layout())->addWidget(work, 1, 1);
+    static_cast<QGridLayout*>(layout())->addWidget(work, 1, 1);
     auto* work_grid = new QGridLayout(work);
     work_grid->setContentsMargins(0, 0, 0, 0);
     work_grid->setSpacing(0);
@@ -218,9 +230,9 @@ void ObjectRemoverPanel::_build_object_canvas() {
     work_grid->addWidget(header, 0, 0);
 
     auto* title = make_label(header, "workspace_title_label", ui_font(24, true), BRIGHT_TEXT);
-    set_widget_text(title, _tr("workspace_title"));
+    set_widget_text(title, language_.text("workspace_title"));
     header_grid->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    workspace_title_label = title;
+    workspace_title_label_ = title;
 
     // The status column is 650 wide where the window has room for it; on a small screen it gives way
     // down to what the progress text and percentage need, and the progress bar shrinks with it.
@@ -241,22 +253,22 @@ void ObjectRemoverPanel::_build_object_canvas() {
         make_label(progress_header, "progress_text_label", ui_font(20, true), PROGRESS_TEXT);
     progress_text->setWordWrap(true);
     progress_text->setMaximumWidth(PROGRESS_TEXT_WRAP);
-    set_widget_text(progress_text, _tr("progress"));
+    set_widget_text(progress_text, language_.text("progress"));
     progress_grid->addWidget(progress_text, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* progress_percent =
         make_label(progress_header, "progress_percent_label", ui_font(20, true), PROGRESS_TEXT);
-    set_widget_text(progress_percent, _tr("progress_zero"));
+    set_widget_text(progress_percent, language_.text("progress_zero"));
     progress_grid->addWidget(progress_percent, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     status_grid->addWidget(progress_header, 0, 0);
-    progress_text_label = progress_text;
-    progress_percent_label = progress_percent;
+    progress_text_label_ = progress_text;
+    progress_percent_label_ = progress_percent;
 
     auto* bar = new RoundedProgressBar(status_area, 18, 9, QColor(GREEN), QColor(PROGRESS_TRACK));
     bar->setObjectName("progress_bar");
     status_grid->addWidget(bar, 1, 0);
-    progress_bar = bar;
+    progress_bar_ = bar;
 
-    // Row 1: the canvas card.
+    // Row 1: the canvas_ card.
     auto* card = new QFrame(work);
     card->setObjectName("canvas_card");
     card->setAttribute(Qt::WA_StyledBackground, true);
@@ -270,37 +282,37 @@ void ObjectRemoverPanel::_build_object_canvas() {
     card_layout->setContentsMargins(12, 12, 12, 12);
 
     auto* preview = new PreviewCanvas(
-        card, ui(), editor_,
+        card, ui_, editor_,
         {
             .preview_image = [this] { return _preview_image(); },
-            .text = [this](std::string_view key, const TextFields& fields) { return _tr(key, fields); },
+            .text = [this](std::string_view key,
+                           const TextFields& fields) { return language_.text(key, fields); },
             .report_draw_failure = [this](const std::string& message) { _set_status(message); },
         });
     card_layout->addWidget(preview);
-    canvas = preview;
+    canvas_ = preview;
 }
 
 void ObjectRemoverPanel::_build_object_sidebar() {
-    auto* root = main_window()->centralWidget();
     sidebar_ = std::make_unique<Sidebar>(
-        root, [this](std::string_view key, const TextFields& fields) { return _tr(key, fields); },
-        Sidebar::Bindings{tool_mode, view_mode, editor_.strength()},
+        this, [this](std::string_view key, const TextFields& fields) { return language_.text(key, fields); },
+        Sidebar::Bindings{tool_mode_, view_mode_, editor_.strength()},
         Sidebar::Actions{
             .open_photo = [this] { _open_image(); },
             .denoise = [this] { _start_denoise(); },
             .cancel = [this] { _cancel_denoise(); },
             .save = [this] { _save_result(); },
-            .back = [this] { _close_application(); },
+            .back = [this] { close_application_(); },
             .preview_selected = [this] { _schedule_render(); },
             .view_selected =
                 [this] {
-                    if (canvas) {
-                        canvas->view_changed();
+                    if (canvas_) {
+                        canvas_->view_changed();
                     }
                 },
             .strength_moved = [this] { _schedule_blend(); },
         });
-    static_cast<QGridLayout*>(root->layout())->addWidget(sidebar_->frame(), 1, 0);
+    static_cast<QGridLayout*>(layout())->addWidget(sidebar_->frame(), 1, 0);
 }
 
 void ObjectRemoverPanel::_set_editor_enabled(bool enabled) {
@@ -311,39 +323,38 @@ void ObjectRemoverPanel::_set_editor_enabled(bool enabled) {
 
 void ObjectRemoverPanel::_translate_object_remover_controls() {
     // Titles.
-    app_title = _compose_app_title();
-    main_window()->setWindowTitle(QString::fromStdString(app_title));
-    if (app_name_label) {
-        set_widget_text(app_name_label, _header_title_text());
+    main_window_.setWindowTitle(QString::fromStdString(language_.app_title()));
+    if (app_name_label_) {
+        set_widget_text(app_name_label_, _header_title_text());
     }
 
     // The selected preview and view survive the change of language.
-    const auto tool_key = _canonical_text(tool_mode.get());
-    const auto view_key = _canonical_text(view_mode.get());
+    const auto tool_key = canonical_text(tool_mode_.get());
+    const auto view_key = canonical_text(view_mode_.get());
 
     // Header and sidebar texts; the selectors get the values of the new language.
-    if (help_button) {
-        set_widget_text(help_button, _tr("help"));
+    if (help_button_) {
+        set_widget_text(help_button_, language_.text("help"));
     }
     if (sidebar_) {
         sidebar_->translate();
     }
 
     // Work-area titles.
-    if (progress_text_label) {
-        set_widget_text(progress_text_label, _tr("progress"));
+    if (progress_text_label_) {
+        set_widget_text(progress_text_label_, language_.text("progress"));
     }
-    if (workspace_title_label) {
-        set_widget_text(workspace_title_label, _tr("workspace_title"));
+    if (workspace_title_label_) {
+        set_widget_text(workspace_title_label_, language_.text("workspace_title"));
     }
 
     // The selectors select again, in the new language.
-    tool_mode.set(_tr(tool_key));
-    view_mode.set(_tr(view_key));
+    tool_mode_.set(language_.text(tool_key));
+    view_mode_.set(language_.text(view_key));
 
     // The status speaks the new language only while it has nothing to report.
     if (!editor_.has_photo()) {
-        _set_status(_tr("no_image_open"));
+        _set_status(language_.text("no_image_open"));
     }
 
     // Draw now, or later when drawing fails here.

@@ -7,14 +7,14 @@
 namespace lumivane {
 
 void ObjectRemoverPanel::_schedule_render() {
-    if (canvas) {
-        canvas->schedule_render();
+    if (canvas_) {
+        canvas_->schedule_render();
     }
 }
 
 void ObjectRemoverPanel::_render_canvas() {
-    if (canvas) {
-        canvas->render();
+    if (canvas_) {
+        canvas_->render();
     }
 }
 
@@ -22,7 +22,7 @@ Photo ObjectRemoverPanel::_preview_image() const {
     if (!editor_.has_result()) {
         return {};
     }
-    if (_canonical_text(tool_mode.get()) == "preview_original" && editor_.has_photo()) {
+    if (canonical_text(tool_mode_.get()) == "preview_original" && editor_.has_photo()) {
         return editor_.photo();
     }
     return editor_.result();

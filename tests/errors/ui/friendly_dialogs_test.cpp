@@ -146,7 +146,7 @@ TEST(AllocationFailureTest, AFailedAllocationOnTheWorkerThreadEndsInTheMemoryTex
     worker.join();
     ASSERT_TRUE(failure);
 
-    app->_finish_denoise(Photo{}, failure);
+    app->panel()._finish_denoise(Photo{}, failure);
 
     ASSERT_EQ(env.dialogs().shown().size(), 1U);
     const auto& dialog = env.dialogs().last();

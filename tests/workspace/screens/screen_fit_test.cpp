@@ -90,8 +90,8 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
         ASSERT_TRUE(app_);
         ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement()._vrel_zoom_done; }, SETTLE_TIMEOUT_MS))
             << "the window was never maximized";
-        app_->_open_image(photo_path);
-        ASSERT_FALSE(app_->editor().photo().empty());
+        app_->panel()._open_image(photo_path);
+        ASSERT_FALSE(app_->panel().editor().photo().empty());
         // Long enough for the second draw and the later zoom retries.
         QTest::qWait(400);
         QApplication::sendPostedEvents();
@@ -107,34 +107,34 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
     std::vector<Control> controls() const {
         auto& app = *app_;
         std::vector<Control> list = {
-            {"logo_label", app.logo_label},
-            {"app_name_label", app.app_name_label},
-            {"help_button", app.help_button},
+            {"logo_label", app.panel().logo_label()},
+            {"app_name_label", app.panel().app_name_label()},
+            {"help_button", app.panel().help_button()},
             {"sidebar_title", app.findChild<QWidget*>("sidebar_title")},
             {"sidebar_description", app.findChild<QWidget*>("sidebar_description")},
-            {"tool_selector", app.sidebar().tool_selector()},
-            {"view_selector", app.sidebar().view_selector()},
-            {"view_hint_label", app.sidebar().view_hint_label()},
+            {"tool_selector", app.panel().sidebar().tool_selector()},
+            {"view_selector", app.panel().sidebar().view_selector()},
+            {"view_hint_label", app.panel().sidebar().view_hint_label()},
             {"strength_title", app.findChild<QWidget*>("denoise_strength_title")},
             {"strength_value", app.findChild<QWidget*>("denoise_strength_value")},
             {"strength_slider", app.findChild<QWidget*>("denoise_strength_slider")},
-            {"remove_button", app.sidebar().remove_button()},
-            {"cancel_button", app.sidebar().cancel_button()},
-            {"save_button", app.sidebar().save_button()},
-            {"status_label", app.sidebar().status_label()},
+            {"remove_button", app.panel().sidebar().remove_button()},
+            {"cancel_button", app.panel().sidebar().cancel_button()},
+            {"save_button", app.panel().sidebar().save_button()},
+            {"status_label", app.panel().sidebar().status_label()},
             {"sidebar_separator", app.findChild<QWidget*>("sidebar_separator")},
-            {"workspace_title_label", app.workspace_title_label},
-            {"progress_text_label", app.progress_text_label},
-            {"progress_percent_label", app.progress_percent_label},
-            {"progress_bar", app.progress_bar},
-            {"canvas", app.canvas},
+            {"workspace_title_label", app.panel().workspace_title_label()},
+            {"progress_text_label", app.panel().progress_text_label()},
+            {"progress_percent_label", app.panel().progress_percent_label()},
+            {"progress_bar", app.panel().progress_bar()},
+            {"canvas", app.panel().canvas()},
         };
         if (GetParam().integrated) {
-            list.push_back({"ai_app_label", app.sidebar().ai_app_label()});
-            list.push_back({"back_button", app.sidebar().back_button()});
+            list.push_back({"ai_app_label", app.panel().sidebar().ai_app_label()});
+            list.push_back({"back_button", app.panel().sidebar().back_button()});
         } else {
-            list.push_back({"open_button", app.sidebar().open_button()});
-            list.push_back({"main_language_bar", app.main_language_bar});
+            list.push_back({"open_button", app.panel().sidebar().open_button()});
+            list.push_back({"main_language_bar", app.panel().main_language_bar()});
             for (const char* code : {"DE", "EN", "ES", "FR", "IT"}) {
                 list.push_back({std::string("language_flag_") + code,
                                 app.findChild<QWidget*>(QString("language_flag_") + code)});
@@ -207,10 +207,11 @@ void ScreenFit::every_control_is_visible_reachable_and_has_a_size() {
 void ScreenFit::header_title_stops_short_of_the_flags_and_help() {
     auto* actions = app_->findChild<QWidget*>("header_actions");
     ASSERT_NE(actions, nullptr);
-    ASSERT_NE(app_->app_name_label, nullptr);
-    EXPECT_LE(in_window(app_->app_name_label).right(), in_window(actions).left());
-    if (app_->logo_label) {
-        EXPECT_LE(in_window(app_->logo_label).right(), in_window(app_->app_name_label).left());
+    ASSERT_NE(app_->panel().app_name_label(), nullptr);
+    EXPECT_LE(in_window(app_->panel().app_name_label()).right(), in_window(actions).left());
+    if (app_->panel().logo_label()) {
+        EXPECT_LE(in_window(app_->panel().logo_label()).right(),
+                  in_window(app_->panel().app_name_label()).left());
     }
 }
 
@@ -218,15 +219,16 @@ void ScreenFit::progress_display_and_canvas_share_the_work_area() {
     auto* work = app_->findChild<QWidget*>("work_area");
     ASSERT_NE(work, nullptr);
     const QRect area = in_window(work);
-    EXPECT_TRUE(area.contains(in_window(app_->progress_percent_label)));
-    EXPECT_TRUE(area.contains(in_window(app_->progress_bar)));
-    EXPECT_TRUE(area.contains(in_window(app_->canvas)));
-    EXPECT_LE(in_window(app_->progress_text_label).right(), in_window(app_->progress_percent_label).left());
+    EXPECT_TRUE(area.contains(in_window(app_->panel().progress_percent_label())));
+    EXPECT_TRUE(area.contains(in_window(app_->panel().progress_bar())));
+    EXPECT_TRUE(area.contains(in_window(app_->panel().canvas())));
+    EXPECT_LE(in_window(app_->panel().progress_text_label()).right(),
+              in_window(app_->panel().progress_percent_label()).left());
     // The fitted photo is drawn inside the canvas.
-    const QImage shown = app_->canvas->shown_image();
+    const QImage shown = app_->panel().canvas()->shown_image();
     ASSERT_FALSE(shown.isNull());
-    const QRect photo(app_->canvas->shown_image_origin(), shown.size());
-    EXPECT_TRUE(QRect(QPoint(0, 0), app_->canvas->pixel_size()).contains(photo));
+    const QRect photo(app_->panel().canvas()->shown_image_origin(), shown.size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), app_->panel().canvas()->pixel_size()).contains(photo));
 }
 
 void ScreenFit::with_room_part_31_sizes_hold() {
@@ -237,18 +239,18 @@ void ScreenFit::with_room_part_31_sizes_hold() {
     EXPECT_EQ(app.findChild<QWidget*>("main_header")->height(), 62);
     EXPECT_EQ(app.findChild<QWidget*>("sidebar_host")->width(), 330);
     EXPECT_GE(app.findChild<QWidget*>("status_area")->width(), 650);
-    EXPECT_EQ(app.help_button->size(), QSize(72, 30));
-    ASSERT_NE(app.logo_label, nullptr);
-    EXPECT_EQ(app.logo_label->size(), QSize(195, 57));
-    EXPECT_EQ(app.progress_bar->height(), 18);
-    EXPECT_EQ(app.sidebar().remove_button()->height(), 42);
-    EXPECT_EQ(app.sidebar().cancel_button()->height(), 36);
-    EXPECT_EQ(app.sidebar().save_button()->height(), 40);
+    EXPECT_EQ(app.panel().help_button()->size(), QSize(72, 30));
+    ASSERT_NE(app.panel().logo_label(), nullptr);
+    EXPECT_EQ(app.panel().logo_label()->size(), QSize(195, 57));
+    EXPECT_EQ(app.panel().progress_bar()->height(), 18);
+    EXPECT_EQ(app.panel().sidebar().remove_button()->height(), 42);
+    EXPECT_EQ(app.panel().sidebar().cancel_button()->height(), 36);
+    EXPECT_EQ(app.panel().sidebar().save_button()->height(), 40);
     // The title keeps its font: its text fits in full.
-    const QFontMetrics metrics(app.app_name_label->font());
-    EXPECT_EQ(app.app_name_label->font().pixelSize(), 22);
-    EXPECT_LE(metrics.horizontalAdvance(app.app_name_label->text()),
-              app.app_name_label->contentsRect().width());
+    const QFontMetrics metrics(app.panel().app_name_label()->font());
+    EXPECT_EQ(app.panel().app_name_label()->font().pixelSize(), 22);
+    EXPECT_LE(metrics.horizontalAdvance(app.panel().app_name_label()->text()),
+              app.panel().app_name_label()->contentsRect().width());
 }
 
 // True when most 2 x 2 blocks of the picture are one colour, as a picture enlarged from fewer
@@ -286,8 +288,8 @@ void ScreenFit::logo_and_flags_are_drawn_at_the_screens_scale() {
     if (ratio < 1.5) {
         return;  // about one device pixel per logical pixel
     }
-    ASSERT_NE(app_->logo_label, nullptr);
-    const QImage logo = rendered(app_->logo_label);
+    ASSERT_NE(app_->panel().logo_label(), nullptr);
+    const QImage logo = rendered(app_->panel().logo_label());
     EXPECT_EQ(logo.size(), (QSizeF(195, 57) * ratio).toSize());
     EXPECT_FALSE(looks_enlarged(logo)) << "the logo is an enlarged 195 x 57 picture";
     if (!GetParam().integrated) {

@@ -24,8 +24,8 @@ fs::path demo_model() {
 class RoadDenoise : public ::testing::Test {
   protected:
     void open_photo(const Photo& photo) {
-        app->_open_image(write_photo(env.scratch() / "photo.png", photo));
-        ASSERT_EQ(app->editor().photo(), photo);
+        app->panel()._open_image(write_photo(env.scratch() / "photo.png", photo));
+        ASSERT_EQ(app->panel().editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -36,31 +36,32 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     const auto photo = pattern_photo(48, 32);
     open_photo(photo);
-    app->tool_mode.set(app->_tr("preview_original"));
+    app->panel().tool_mode().set(app->_tr("preview_original"));
 
-    app->_start_denoise();
+    app->panel()._start_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("denoise_preparing"));
-    if (app->sidebar().cancel_button() && app->sidebar().remove_button()) {
-        EXPECT_TRUE(app->sidebar().cancel_button()->isEnabled());
-        EXPECT_FALSE(app->sidebar().remove_button()->isEnabled());
+    if (app->panel().sidebar().cancel_button() && app->panel().sidebar().remove_button()) {
+        EXPECT_TRUE(app->panel().sidebar().cancel_button()->isEnabled());
+        EXPECT_FALSE(app->panel().sidebar().remove_button()->isEnabled());
     }
     // Neither a second start nor an open replaces the photo while the job runs.
-    app->_start_denoise();
-    app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
-    EXPECT_EQ(app->editor().photo(), photo);
+    app->panel()._start_denoise();
+    app->panel()._open_image(write_photo(env.scratch() / "other.png", pattern_photo(10, 10)));
+    EXPECT_EQ(app->panel().editor().photo(), photo);
 
-    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
+    ASSERT_TRUE(wait_for([&] { return !app->panel().denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
-    EXPECT_LE(max_channel_difference(app->editor().denoised(), photo), 1);
-    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().denoised()));  // strength 100
-    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
-    EXPECT_EQ(app->denoise_job().progress().value(), 100.0);
-    if (app->progress_percent_label) {
-        EXPECT_EQ(app->progress_percent_label->text().toStdString(),
+    EXPECT_LE(max_channel_difference(app->panel().editor().denoised(), photo), 1);
+    EXPECT_TRUE(
+        app->panel().editor().result().shares_pixels_with(app->panel().editor().denoised()));  // strength 100
+    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().denoise_job().progress().value(), 100.0);
+    if (app->panel().progress_percent_label()) {
+        EXPECT_EQ(app->panel().progress_percent_label()->text().toStdString(),
                   app->_tr("progress_percent", {{"value", "100"}}));
     }
-    if (app->sidebar().cancel_button()) {
-        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
+    if (app->panel().sidebar().cancel_button()) {
+        EXPECT_FALSE(app->panel().sidebar().cancel_button()->isEnabled());
     }
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
@@ -72,14 +73,14 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     open_photo(photo);
 
     // Before any job the slider changes nothing but its label.
-    app->editor().strength().set(50);
-    app->_schedule_blend();
-    ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
-    EXPECT_TRUE(app->editor().result().shares_pixels_with(app->editor().photo()));
+    app->panel().editor().strength().set(50);
+    app->panel()._schedule_blend();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().blend_pending(); }));
+    EXPECT_TRUE(app->panel().editor().result().shares_pixels_with(app->panel().editor().photo()));
 
-    app->editor().strength().set(100);
+    app->panel().editor().strength().set(100);
     run_denoise_job(*app);
-    const Photo denoised = app->editor().denoised();
+    const Photo denoised = app->panel().editor().denoised();
     ASSERT_GT(max_channel_difference(denoised, photo), 0) << "the demo model should change the photo";
 
     struct Case {
@@ -88,19 +89,19 @@ TEST_F(RoadDenoise, StrengthBlendsThePhotoWithTheDenoisedImage) {
     };
     const Case cases[] = {{100, &denoised}, {0, &photo}, {50, nullptr}, {99, nullptr}, {1, nullptr}};
     for (const auto& c : cases) {
-        app->editor().strength().set(c.strength);
-        app->_schedule_blend();
-        app->_schedule_blend();  // a burst blends once, after the last request
-        ASSERT_TRUE(wait_for([&] { return !app->_blend_job; }));
+        app->panel().editor().strength().set(c.strength);
+        app->panel()._schedule_blend();
+        app->panel()._schedule_blend();  // a burst blends once, after the last request
+        ASSERT_TRUE(wait_for([&] { return !app->panel().blend_pending(); }));
         if (c.same_as != nullptr) {
-            EXPECT_TRUE(app->editor().result().shares_pixels_with(
-                c.same_as == &photo ? app->editor().photo() : app->editor().denoised()))
+            EXPECT_TRUE(app->panel().editor().result().shares_pixels_with(
+                c.same_as == &photo ? app->panel().editor().photo() : app->panel().editor().denoised()))
                 << c.strength;
             continue;
         }
         const double amount = c.strength / 100.0;
-        const auto result = app->editor().result().pixels();
-        const auto a = app->editor().photo().pixels();
+        const auto result = app->panel().editor().result().pixels();
+        const auto a = app->panel().editor().photo().pixels();
         const auto b = denoised.pixels();
         for (std::size_t i = 0; i < result.size(); ++i) {
             ASSERT_NEAR(result[i], a[i] * (1 - amount) + b[i] * amount, 1.0) << c.strength << " at " << i;
@@ -112,34 +113,34 @@ TEST_F(RoadDenoise, CancelDuringASlowTileEndsAsCancelled) {
     env.install_model(test_models_directory() / "slow_open.onnx");
     open_photo(pattern_photo(256, 192));
     const Photo earlier = pattern_photo(256, 192, 99);
-    app->editor().set_denoised(earlier);
+    app->panel().editor().set_denoised(earlier);
 
-    app->_start_denoise();
+    app->panel()._start_denoise();
     // The launch comes 120 ms after the start; the progress has crept by then and the tile runs (a
     // photo large enough that it still runs when the checks are slow, as under ThreadSanitizer).
-    ASSERT_TRUE(wait_for([&] { return app->denoise_job().progress().value() >= 1.0; }));
-    ASSERT_TRUE(app->denoise_job().running());
-    app->_cancel_denoise();
+    ASSERT_TRUE(wait_for([&] { return app->panel().denoise_job().progress().value() >= 1.0; }));
+    ASSERT_TRUE(app->panel().denoise_job().running());
+    app->panel()._cancel_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("cancelling"));
-    if (app->sidebar().cancel_button()) {
-        EXPECT_FALSE(app->sidebar().cancel_button()->isEnabled());
+    if (app->panel().sidebar().cancel_button()) {
+        EXPECT_FALSE(app->panel().sidebar().cancel_button()->isEnabled());
     }
 
-    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
+    ASSERT_TRUE(wait_for([&] { return !app->panel().denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
-    EXPECT_FALSE(app->denoise_job().cancel_requested());
-    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
-    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
+    EXPECT_FALSE(app->panel().denoise_job().cancel_requested());
+    EXPECT_EQ(app->panel().denoise_job().progress().value(), 0.0);
+    EXPECT_TRUE(app->panel().editor().denoised().shares_pixels_with(earlier));
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 
 TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     open_photo(pattern_photo(16, 16));
-    app->_start_denoise();
-    app->_cancel_denoise();
-    app->_cancel_denoise();  // a second request changes nothing
-    ASSERT_TRUE(wait_for([&] { return !app->denoise_job().running(); }));
+    app->panel()._start_denoise();
+    app->panel()._cancel_denoise();
+    app->panel()._cancel_denoise();  // a second request changes nothing
+    ASSERT_TRUE(wait_for([&] { return !app->panel().denoise_job().running(); }));
     EXPECT_EQ(status_of(*app), app->_tr("cancelled"));
 
     // The next job starts clean and succeeds.
@@ -151,7 +152,7 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     env.install_model(test_models_directory() / "flat_output_open.onnx");
     open_photo(pattern_photo(16, 16));
     const Photo earlier = pattern_photo(16, 16, 5);
-    app->editor().set_denoised(earlier);
+    app->panel().editor().set_denoised(earlier);
 
     run_denoise_job(*app);
 
@@ -160,8 +161,8 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_EQ(dialog.title, app->_tr("processing_failed_title"));
     EXPECT_TRUE(dialog.message.starts_with(_vrel_error_texts_for_language("EN").generic)) << dialog.message;
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
-    EXPECT_TRUE(app->editor().denoised().shares_pixels_with(earlier));
+    EXPECT_EQ(app->panel().denoise_job().progress().value(), 0.0);
+    EXPECT_TRUE(app->panel().editor().denoised().shares_pixels_with(earlier));
 }
 
 TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
@@ -171,7 +172,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
         std::atomic<bool> marker{false};
         std::thread worker([&] {
             for (const auto& [done, target] : tiles) {
-                app->denoise_job().post_status(
+                app->panel().denoise_job().post_status(
                     "denoise_running", target,
                     {{"done", std::to_string(done)}, {"total", std::to_string(total)}});
             }
@@ -182,20 +183,20 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     };
 
     // With no job running a status is dropped.
-    app->_set_status("idle");
+    app->panel()._set_status("idle");
     post_from_worker({{1, 96}}, 1);
     EXPECT_EQ(status_of(*app), "idle");
-    EXPECT_EQ(app->denoise_job().progress().target(), 0.0);
+    EXPECT_EQ(app->panel().denoise_job().progress().target(), 0.0);
 
     // During a job the last status wins and the target follows the tiles.
-    app->denoise_job().begin();
+    app->panel().denoise_job().begin();
     post_from_worker({{1, 28}, {2, 51}, {3, 73}}, 4);
     EXPECT_EQ(status_of(*app), app->_tr("denoise_running", {{"done", "3"}, {"total", "4"}}));
-    EXPECT_EQ(app->denoise_job().progress().target(), 73.0);
+    EXPECT_EQ(app->panel().denoise_job().progress().target(), 73.0);
 }
 
 TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
-    if (!app->progress_percent_label) {
+    if (!app->panel().progress_percent_label()) {
         GTEST_SKIP() << "the workspace has no percent label";
     }
     struct Case {
@@ -203,8 +204,8 @@ TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
         const char* shown;
     };
     for (const auto& c : {Case{2.5, "2"}, Case{3.5, "4"}, Case{99.6, "100"}, Case{0.0, "0"}}) {
-        app->_set_progress_value(c.value);
-        EXPECT_EQ(app->progress_percent_label->text().toStdString(),
+        app->panel()._set_progress_value(c.value);
+        EXPECT_EQ(app->panel().progress_percent_label()->text().toStdString(),
                   app->_tr("progress_percent", {{"value", c.shown}}))
             << c.value;
     }
@@ -214,12 +215,12 @@ TEST_F(RoadDenoise, ProgressOnlyRisesDuringAJob) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     open_photo(pattern_photo(1000, 700));  // several tiles
     std::vector<double> seen;
-    app->_start_denoise();
+    app->panel()._start_denoise();
     ASSERT_TRUE(wait_for([&] {
-        if (app->denoise_job().running()) {
-            seen.push_back(app->denoise_job().progress().value());
+        if (app->panel().denoise_job().running()) {
+            seen.push_back(app->panel().denoise_job().progress().value());
         }
-        return !app->denoise_job().running();
+        return !app->panel().denoise_job().running();
     }));
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -230,9 +231,9 @@ TEST_F(RoadDenoise, ProgressOnlyRisesDuringAJob) {
 TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
     open_photo(pattern_photo(16, 16));
 
-    app->_start_denoise();
+    app->panel()._start_denoise();
 
-    EXPECT_FALSE(app->denoise_job().running());
+    EXPECT_FALSE(app->panel().denoise_job().running());
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("model_missing"));
     EXPECT_NE(env.dialogs().last().message.find(VREL_AI_PATH.string()), std::string::npos)
@@ -241,8 +242,8 @@ TEST_F(RoadDenoise, MissingModelNamesTheModelPath) {
 
 TEST_F(RoadDenoise, NothingHappensWithoutAPhoto) {
     env.install_model(test_models_directory() / "identity_open.onnx");
-    app->_start_denoise();
-    EXPECT_FALSE(app->denoise_job().running());
+    app->panel()._start_denoise();
+    EXPECT_FALSE(app->panel().denoise_job().running());
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 

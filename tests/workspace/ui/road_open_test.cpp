@@ -43,22 +43,22 @@ class RoadOpen : public ::testing::Test {
 TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     const auto photo = pattern_photo(40, 30);
     const auto path = write_photo(env.scratch() / "first.png", photo);
-    app->editor().set_denoised(pattern_photo(8, 8));  // a result of an earlier photo
-    app->editor().set_pan_centre({3.0, 4.0});
+    app->panel().editor().set_denoised(pattern_photo(8, 8));  // a result of an earlier photo
+    app->panel().editor().set_pan_centre({3.0, 4.0});
 
-    app->_open_image(path);
+    app->panel()._open_image(path);
 
-    EXPECT_EQ(app->editor().photo(), photo);
-    EXPECT_EQ(app->editor().result(), photo);
-    EXPECT_TRUE(app->editor().denoised().empty());
-    EXPECT_FALSE(app->editor().pan_centre());
-    EXPECT_EQ(app->editor().source_path(), path);
-    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().editor().photo(), photo);
+    EXPECT_EQ(app->panel().editor().result(), photo);
+    EXPECT_TRUE(app->panel().editor().denoised().empty());
+    EXPECT_FALSE(app->panel().editor().pan_centre());
+    EXPECT_EQ(app->panel().editor().source_path(), path);
+    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
-    EXPECT_EQ(app->denoise_job().progress().value(), 0.0);
-    if (app->sidebar().remove_button() && app->sidebar().save_button()) {
-        EXPECT_TRUE(app->sidebar().remove_button()->isEnabled());
-        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
+    EXPECT_EQ(app->panel().denoise_job().progress().value(), 0.0);
+    if (app->panel().sidebar().remove_button() && app->panel().sidebar().save_button()) {
+        EXPECT_TRUE(app->panel().sidebar().remove_button()->isEnabled());
+        EXPECT_TRUE(app->panel().sidebar().save_button()->isEnabled());
     }
     // A path given directly is never remembered.
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
@@ -72,7 +72,7 @@ TEST_F(RoadOpen, ThroughTheDialogOffersTheFileTypesAndRemembersTheFolder) {
     env.dialogs().choose_next(path);
     const auto start_folder = _load_last_image_directory();
 
-    app->_open_image();
+    app->panel()._open_image();
 
     const auto& dialog = env.dialogs().last();
     ASSERT_EQ(dialog.kind, DialogKind::OpenFile);
@@ -92,75 +92,75 @@ TEST_F(RoadOpen, ThroughTheDialogOffersTheFileTypesAndRemembersTheFolder) {
     }
     EXPECT_EQ(dialog.request.initial_directory, start_folder);
 
-    EXPECT_EQ(app->editor().source_path(), path);
-    EXPECT_LE(max_channel_difference(app->editor().photo(), photo), 4);  // JPEG
-    EXPECT_FALSE(app->_file_dialog_open);
+    EXPECT_EQ(app->panel().editor().source_path(), path);
+    EXPECT_LE(max_channel_difference(app->panel().editor().photo(), photo), 4);  // JPEG
+    EXPECT_FALSE(app->panel().file_dialog_open());
     EXPECT_EQ(_load_last_image_directory(), folder);
 
     // The next dialog starts there.
     env.dialogs().cancel_next();
-    app->_open_image();
+    app->panel()._open_image();
     EXPECT_EQ(env.dialogs().last().request.initial_directory, folder);
 }
 
 TEST_F(RoadOpen, CancelledDialogLeavesEverythingAsItWas) {
     const auto photo = pattern_photo(20, 10);
     const auto path = write_photo(env.scratch() / "kept.png", photo);
-    app->_open_image(path);
-    app->_set_status("before");
+    app->panel()._open_image(path);
+    app->panel()._set_status("before");
 
     env.dialogs().cancel_next();
-    app->_open_image();
+    app->panel()._open_image();
 
-    EXPECT_EQ(app->editor().photo(), photo);
-    EXPECT_EQ(app->editor().source_path(), path);
+    EXPECT_EQ(app->panel().editor().photo(), photo);
+    EXPECT_EQ(app->panel().editor().source_path(), path);
     EXPECT_EQ(status_of(*app), "before");
-    EXPECT_FALSE(app->_file_dialog_open);
-    if (app->sidebar().open_button()) {
-        EXPECT_TRUE(app->sidebar().open_button()->isEnabled());
+    EXPECT_FALSE(app->panel().file_dialog_open());
+    if (app->panel().sidebar().open_button()) {
+        EXPECT_TRUE(app->panel().sidebar().open_button()->isEnabled());
     }
 }
 
 TEST_F(RoadOpen, FailuresShowTheirDialogAndKeepThePreviousPhoto) {
     const auto photo = pattern_photo(20, 10);
     const auto kept = write_photo(env.scratch() / "kept.png", photo);
-    app->_open_image(kept);
+    app->panel()._open_image(kept);
     const auto not_an_image = env.scratch() / "notes.png";
     write_file(not_an_image, "this is text, not a picture\n");
 
-    app->_open_image(not_an_image);
+    app->panel()._open_image(not_an_image);
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
-    app->_open_image(env.scratch() / "missing.png");
+    app->panel()._open_image(env.scratch() / "missing.png");
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 2u);
 
     env.dialogs().fail_next(std::make_exception_ptr(std::runtime_error("no dialog today")));
-    app->_open_image();
+    app->panel()._open_image();
     EXPECT_EQ(env.dialogs().last().title, app->_tr("file_dialog_open_failed_title"));
-    EXPECT_FALSE(app->_file_dialog_open);
+    EXPECT_FALSE(app->panel().file_dialog_open());
 
-    EXPECT_EQ(app->editor().photo(), photo);
-    EXPECT_EQ(app->editor().source_path(), kept);
+    EXPECT_EQ(app->panel().editor().photo(), photo);
+    EXPECT_EQ(app->panel().editor().source_path(), kept);
 }
 
 TEST_F(RoadOpen, AsksAboutLargePhotosBeforeDecoding) {
     const auto photo = pattern_photo(20, 10);
     const auto kept = write_photo(env.scratch() / "kept.png", photo);
-    app->_open_image(kept);
+    app->panel()._open_image(kept);
 
     // One pixel above the limit asks; declining changes nothing and shows nothing else.
     env.dialogs().answer_next(false);
-    app->_open_image(write_bmp_header_only(env.scratch() / "huge.bmp", 10000, 5001));
+    app->panel()._open_image(write_bmp_header_only(env.scratch() / "huge.bmp", 10000, 5001));
     ASSERT_EQ(env.dialogs().shown().size(), 1u);
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::AskYesNo);
-    EXPECT_EQ(app->editor().source_path(), kept);
+    EXPECT_EQ(app->panel().editor().source_path(), kept);
 
     // Exactly at the limit there is no question; this header-only file then fails to decode.
     env.dialogs().clear();
-    app->_open_image(write_bmp_header_only(env.scratch() / "limit.bmp", 10000, 5000));
+    app->panel()._open_image(write_bmp_header_only(env.scratch() / "limit.bmp", 10000, 5000));
     ASSERT_EQ(env.dialogs().shown().size(), 1u);
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
-    EXPECT_EQ(app->editor().photo(), photo);
+    EXPECT_EQ(app->panel().editor().photo(), photo);
 }
 
 TEST_F(RoadOpen, TransparencyIsDroppedNotBlended) {
@@ -171,9 +171,9 @@ TEST_F(RoadOpen, TransparencyIsDroppedNotBlended) {
     const auto path = env.scratch() / "transparent.png";
     ASSERT_TRUE(rgba.save(QString::fromStdString(path.string()), "PNG"));
 
-    app->_open_image(path);
+    app->panel()._open_image(path);
 
-    EXPECT_EQ(app->editor().photo(), Photo(2, 1, {255, 0, 0, 0, 200, 0}));
+    EXPECT_EQ(app->panel().editor().photo(), Photo(2, 1, {255, 0, 0, 0, 200, 0}));
 }
 
 class RoadOpenIntegrated : public ::testing::Test {
@@ -186,10 +186,10 @@ TEST_F(RoadOpenIntegrated, DialogHasNoStartFolderAndNothingIsRemembered) {
     const auto path = write_photo(env.scratch() / "host" / "input.png", pattern_photo(12, 12));
     env.dialogs().choose_next(path);
 
-    app->_open_image();
+    app->panel()._open_image();
 
     EXPECT_FALSE(env.dialogs().last().request.initial_directory.has_value());
-    EXPECT_EQ(app->editor().source_path(), path);
+    EXPECT_EQ(app->panel().editor().source_path(), path);
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
 }
 

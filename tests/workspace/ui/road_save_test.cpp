@@ -40,8 +40,8 @@ class RoadSave : public ::testing::Test {
   protected:
     void SetUp() override {
         source = write_photo(env.scratch() / "photos" / "beach.png", photo);
-        app->_open_image(source);
-        ASSERT_EQ(app->editor().photo(), photo);
+        app->panel()._open_image(source);
+        ASSERT_EQ(app->panel().editor().photo(), photo);
     }
 
     AppEnvironment env;
@@ -60,7 +60,7 @@ TEST_F(RoadSave, DialogProposesTheDefaultNameAndWritesThePhoto) {
     ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
     EXPECT_EQ(dialog.title, app->_tr("save_result"));
     EXPECT_EQ(dialog.request.initial_file,
-              "beach" + app->_filename_suffix("filename_suffix_result", "_denoised") + ".png");
+              "beach" + app->panel()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
     EXPECT_EQ(dialog.request.default_extension, ".png");
     EXPECT_FALSE(dialog.request.initial_directory.has_value());
     ASSERT_EQ(dialog.request.file_types.size(), 3u);
@@ -76,7 +76,7 @@ TEST_F(RoadSave, DialogProposesTheDefaultNameAndWritesThePhoto) {
 
 TEST_F(RoadSave, FormatFollowsTheExtension) {
     photo = smooth_photo(32, 24);
-    app->_open_image(write_photo(env.scratch() / "smooth.png", photo));
+    app->panel()._open_image(write_photo(env.scratch() / "smooth.png", photo));
     struct Case {
         const char* name;
         bool (*format)(const std::string&);
@@ -105,31 +105,31 @@ TEST_F(RoadSave, FormatFollowsTheExtension) {
 TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     env.dialogs().choose_next(env.scratch() / "busy.webp");
 
-    app->_save_result();
+    app->panel()._save_result();
 
     // The write runs on its own thread; its end is handled once the event loop runs again.
-    EXPECT_TRUE(app->save_job().saving());
+    EXPECT_TRUE(app->panel().save_job().saving());
     EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
-    if (app->progress_bar) {
-        EXPECT_EQ(app->progress_bar->maximum(), 0) << "the bar sweeps while saving";
+    if (app->panel().progress_bar()) {
+        EXPECT_EQ(app->panel().progress_bar()->maximum(), 0) << "the bar sweeps while saving";
     }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    if (app->sidebar().save_button() && app->sidebar().open_button()) {
-        EXPECT_FALSE(app->sidebar().save_button()->isEnabled());
-        EXPECT_FALSE(app->sidebar().open_button()->isEnabled());
+    if (app->panel().sidebar().save_button() && app->panel().sidebar().open_button()) {
+        EXPECT_FALSE(app->panel().sidebar().save_button()->isEnabled());
+        EXPECT_FALSE(app->panel().sidebar().open_button()->isEnabled());
     }
-    app->_open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
-    EXPECT_EQ(app->editor().photo(), photo);  // no photo is replaced while its result is written
+    app->panel()._open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
+    EXPECT_EQ(app->panel().editor().photo(), photo);  // no photo is replaced while its result is written
 
-    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
-    if (app->progress_bar) {
-        EXPECT_EQ(app->progress_bar->maximum(), PROGRESS_BAR_MAXIMUM);
+    if (app->panel().progress_bar()) {
+        EXPECT_EQ(app->panel().progress_bar()->maximum(), PROGRESS_BAR_MAXIMUM);
     }
-    if (app->sidebar().save_button()) {
-        EXPECT_TRUE(app->sidebar().save_button()->isEnabled());
+    if (app->panel().sidebar().save_button()) {
+        EXPECT_TRUE(app->panel().sidebar().save_button()->isEnabled());
     }
     EXPECT_TRUE(is_webp(read_file(env.scratch() / "busy.webp")));
 }
@@ -155,7 +155,7 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     env.dialogs().cancel_next();
     save_and_wait(*app);
     EXPECT_EQ(env.dialogs().shown().size(), 1u);
-    app->_set_status("untouched");
+    app->panel()._set_status("untouched");
 
     // A folder that cannot be made: its parent is a file.
     write_file(env.scratch() / "blocker", "x");
@@ -165,7 +165,7 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
     EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
     EXPECT_EQ(status_of(*app), "untouched");
-    EXPECT_EQ(app->editor().result(), photo);
+    EXPECT_EQ(app->panel().editor().result(), photo);
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -174,8 +174,8 @@ TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
     for (const std::string stem : {"M\xc3\xbcller", "\xe5\x86\x99\xe7\x9c\x9f"}) {
         SCOPED_TRACE(stem);
         const fs::path folder = env.scratch() / path_from_utf8("F\xc3\xb6to " + stem);
-        app->_open_image(write_photo(folder / path_from_utf8(stem + ".png"), photo));
-        ASSERT_EQ(path_to_utf8(app->editor().source_path().filename()), stem + ".png");
+        app->panel()._open_image(write_photo(folder / path_from_utf8(stem + ".png"), photo));
+        ASSERT_EQ(path_to_utf8(app->panel().editor().source_path().filename()), stem + ".png");
         const auto target = folder / path_from_utf8(stem + "_result.png");
         env.dialogs().choose_next(target);
 
@@ -184,7 +184,7 @@ TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
         const auto& dialog = env.dialogs().last();
         ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
         EXPECT_EQ(dialog.request.initial_file,
-                  stem + app->_filename_suffix("filename_suffix_result", "_denoised") + ".png");
+                  stem + app->panel()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
         EXPECT_EQ(decode_photo(target), photo);
         EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
     }
@@ -194,19 +194,19 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     const auto target = env.scratch() / "waited.png";
     env.dialogs().choose_next(target);
 
-    app->_save_result();
-    ASSERT_TRUE(app->save_job().saving());
+    app->panel()._save_result();
+    ASSERT_TRUE(app->panel().save_job().saving());
     app->close();  // the window's close request, through closeEvent
 
     // The process goes on: the close waits for the file (in this test it is then withdrawn, since
     // the real close would end the test program; the child test below lets it end).
     EXPECT_TRUE(app->isVisible());
-    EXPECT_FALSE(app->_closing);
-    EXPECT_TRUE(app->_close_after_save);
+    EXPECT_FALSE(app->closing());
+    EXPECT_TRUE(app->panel().close_waits_for_save());
     app->_close_application();  // a second request changes nothing
-    EXPECT_TRUE(app->_close_after_save);
-    app->_close_after_save = false;
-    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
+    EXPECT_TRUE(app->panel().close_waits_for_save());
+    app->panel().withdraw_close_request();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
     EXPECT_EQ(decode_photo(target), photo);
 }
 
@@ -214,11 +214,11 @@ TEST_F(RoadSave, TheWindowCanGoWhileSavingAndTheFileIsStillComplete) {
     // A window destroyed during a save (not the program's way out, which waits) joins the save's
     // thread: nothing is left half-written and no thread outlives the window.
     const Photo large = pattern_photo(1600, 1200);
-    app->_open_image(write_photo(env.scratch() / "large.png", large));
+    app->panel()._open_image(write_photo(env.scratch() / "large.png", large));
     const auto target = env.scratch() / "out" / "joined.png";
     env.dialogs().choose_next(target);
-    app->_save_result();
-    ASSERT_TRUE(app->save_job().saving());
+    app->panel()._save_result();
+    ASSERT_TRUE(app->panel().save_job().saving());
 
     app.reset();
 
@@ -239,10 +239,10 @@ class RoadSaveIntegrated : public ::testing::Test {
 TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
     const auto input = write_photo(env.scratch() / "input.png", pattern_photo(16, 16));
     const auto before = read_file(input);
-    auto app = env.open_app();
-    app->_open_image(input);
     // After the ".png" rule, input.JPG names the photo itself.
-    app->output_path = (env.scratch() / "input.JPG").string();
+    COMMAND_LINE_OPTIONS.output_path = (env.scratch() / "input.JPG").string();
+    auto app = env.open_app();
+    app->panel()._open_image(input);
 
     save_and_wait(*app);
 
@@ -251,30 +251,30 @@ TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
     EXPECT_EQ(env.dialogs().last().title, app->_tr("original_protected_title"));
     EXPECT_EQ(read_file(input), before);
     EXPECT_FALSE(fs::exists(env.scratch() / "input.JPG"));
-    EXPECT_FALSE(app->_closing);
+    EXPECT_FALSE(app->closing());
 }
 
 TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
     auto app = env.open_app();
-    app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
-    ASSERT_NE(app->sidebar().back_button(), nullptr);
-    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
+    app->panel()._open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
+    ASSERT_NE(app->panel().sidebar().back_button(), nullptr);
+    EXPECT_TRUE(app->panel().sidebar().back_button()->isEnabled());
     env.dialogs().choose_next(env.scratch() / "chosen.png");
 
-    app->_save_result();
+    app->panel()._save_result();
 
-    ASSERT_TRUE(app->save_job().saving());
-    EXPECT_FALSE(app->sidebar().back_button()->isEnabled());
-    app->sidebar().back_button()->click();  // disabled: nothing happens
-    EXPECT_FALSE(app->_close_after_save);
-    ASSERT_TRUE(wait_for([&] { return !app->save_job().saving(); }));
-    EXPECT_TRUE(app->sidebar().back_button()->isEnabled());
-    EXPECT_FALSE(app->_closing);
+    ASSERT_TRUE(app->panel().save_job().saving());
+    EXPECT_FALSE(app->panel().sidebar().back_button()->isEnabled());
+    app->panel().sidebar().back_button()->click();  // disabled: nothing happens
+    EXPECT_FALSE(app->panel().close_waits_for_save());
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
+    EXPECT_TRUE(app->panel().sidebar().back_button()->isEnabled());
+    EXPECT_FALSE(app->closing());
 }
 
 TEST_F(RoadSaveIntegrated, WithoutOutputPathTheDialogIsUsedAndTheProgramStays) {
     auto app = env.open_app();
-    app->_open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
+    app->panel()._open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
     const auto target = env.scratch() / "chosen.png";
     env.dialogs().choose_next(target);
 
@@ -282,7 +282,7 @@ TEST_F(RoadSaveIntegrated, WithoutOutputPathTheDialogIsUsedAndTheProgramStays) {
 
     EXPECT_EQ(env.dialogs().last().title, app->_tr("save_result"));
     EXPECT_TRUE(fs::exists(target));
-    EXPECT_FALSE(app->_closing);
+    EXPECT_FALSE(app->closing());
 }
 
 // The child of the test below: a host's run of integrated mode, pressing apply once the photo is
@@ -293,11 +293,11 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     ASSERT_TRUE(input && output);
     AppEnvironment env{integrated_options(input, output)};
     auto app = env.open_app();
-    ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
-    if (app->sidebar().save_button()) {
-        app->sidebar().save_button()->click();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
+    if (app->panel().sidebar().save_button()) {
+        app->panel().sidebar().save_button()->click();
     } else {
-        app->_save_result();
+        app->panel()._save_result();
     }
     wait_for([] { return false; });
     FAIL() << "the program did not end after the integrated output";
@@ -335,22 +335,22 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     AppEnvironment env{integrated ? integrated_options(input, output) : CommandLineOptions{}};
     auto app = env.open_app();
     if (integrated) {
-        ASSERT_TRUE(wait_for([&] { return !app->editor().photo().empty(); }));
+        ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
     } else {
-        app->_open_image(fs::path(input));
+        app->panel()._open_image(fs::path(input));
         env.dialogs().choose_next(fs::path(output));
     }
-    ASSERT_FALSE(app->editor().photo().empty());
+    ASSERT_FALSE(app->panel().editor().photo().empty());
 
-    app->_save_result();
-    ASSERT_TRUE(app->save_job().saving());
+    app->panel()._save_result();
+    ASSERT_TRUE(app->panel().save_job().saving());
     if (integrated) {
-        ASSERT_NE(app->sidebar().back_button(), nullptr);
-        ASSERT_FALSE(app->sidebar().back_button()->isEnabled());
-        app->sidebar().back_button()->click();
+        ASSERT_NE(app->panel().sidebar().back_button(), nullptr);
+        ASSERT_FALSE(app->panel().sidebar().back_button()->isEnabled());
+        app->panel().sidebar().back_button()->click();
     }
     app->close();
-    ASSERT_TRUE(app->save_job().saving()) << "the save ended before the close request";
+    ASSERT_TRUE(app->panel().save_job().saving()) << "the save ended before the close request";
     std::puts("close requested during the save");
     std::fflush(stdout);
     wait_for([] { return false; });

@@ -65,7 +65,8 @@ inline std::filesystem::path write_photo(const std::filesystem::path& path, cons
 }
 
 inline std::string status_of(const ObjectRemoverApp& app) {
-    return app.sidebar().status_label() ? app.sidebar().status_label()->text().toStdString() : std::string();
+    return app.panel().sidebar().status_label() ? app.panel().sidebar().status_label()->text().toStdString()
+                                                : std::string();
 }
 
 inline bool wait_for(const std::function<bool()>& condition, int timeout_ms = JOB_TIMEOUT_MS) {
@@ -74,15 +75,15 @@ inline bool wait_for(const std::function<bool()>& condition, int timeout_ms = JO
 
 // Runs one denoise job to its end, as the denoise button does.
 inline void run_denoise_job(ObjectRemoverApp& app) {
-    app._start_denoise();
-    ASSERT_TRUE(app.denoise_job().running());
-    ASSERT_TRUE(wait_for([&] { return !app.denoise_job().running(); })) << "the job did not finish";
+    app.panel()._start_denoise();
+    ASSERT_TRUE(app.panel().denoise_job().running());
+    ASSERT_TRUE(wait_for([&] { return !app.panel().denoise_job().running(); })) << "the job did not finish";
 }
 
 // Saves through _save_result and waits until the write has finished on its thread.
 inline void save_and_wait(ObjectRemoverApp& app) {
-    app._save_result();
-    ASSERT_TRUE(wait_for([&] { return !app.save_job().saving(); })) << "the save did not finish";
+    app.panel()._save_result();
+    ASSERT_TRUE(wait_for([&] { return !app.panel().save_job().saving(); })) << "the save did not finish";
 }
 
 inline int max_channel_difference(const Photo& a, const Photo& b) {

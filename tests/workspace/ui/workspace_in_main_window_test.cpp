@@ -18,20 +18,20 @@ namespace {
 TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
     AppEnvironment env;
     const auto app = env.open_app();
-    app->sidebar().view_selector()->select_by_user(app->_tr("view_100"));
-    ASSERT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
+    app->panel().sidebar().view_selector()->select_by_user(app->_tr("view_100"));
+    ASSERT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
 
     app->_select_language("DE");
 
-    ASSERT_EQ(app->current_language, "DE");
-    EXPECT_EQ(app->tool_mode.get(), app->_tr("preview_result"));
-    EXPECT_EQ(app->view_mode.get(), app->_tr("view_100"));
-    EXPECT_EQ(app->sidebar().tool_selector()->selected(), app->_tr("preview_result"));
-    EXPECT_EQ(app->sidebar().view_selector()->values(),
+    ASSERT_EQ(app->current_language(), "DE");
+    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().view_mode().get(), app->_tr("view_100"));
+    EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().sidebar().view_selector()->values(),
               (std::vector<std::string>{app->_tr("view_fit"), app->_tr("view_100")}));
-    EXPECT_EQ(app->sidebar().status_label()->text().toStdString(), app->_tr("no_image_open"));
-    EXPECT_EQ(app->canvas->shown_text().toStdString(), app->_tr("open_image_to_begin"));
-    EXPECT_EQ(app->sidebar().remove_button()->text().toStdString(), app->_tr("denoise_button"));
+    EXPECT_EQ(app->panel().sidebar().status_label()->text().toStdString(), app->_tr("no_image_open"));
+    EXPECT_EQ(app->panel().canvas()->shown_text().toStdString(), app->_tr("open_image_to_begin"));
+    EXPECT_EQ(app->panel().sidebar().remove_button()->text().toStdString(), app->_tr("denoise_button"));
 }
 
 TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {
@@ -41,17 +41,18 @@ TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {
     AppEnvironment env(options);
     const auto app = env.open_app();
 
-    ASSERT_NE(app->main_language_bar, nullptr);
-    EXPECT_FALSE(app->main_language_bar->isVisible());
+    ASSERT_NE(app->panel().main_language_bar(), nullptr);
+    EXPECT_FALSE(app->panel().main_language_bar()->isVisible());
     auto* header = app->findChild<QWidget*>("main_header");
-    const QPoint help_right = app->help_button->mapTo(header, QPoint(app->help_button->width(), 0));
+    const QPoint help_right =
+        app->panel().help_button()->mapTo(header, QPoint(app->panel().help_button()->width(), 0));
     EXPECT_EQ(help_right.x(), header->width() - 28);
     EXPECT_EQ(help_right.y(), 5);
-    EXPECT_TRUE(app->sidebar().ai_app_label()->isVisible());
-    EXPECT_FALSE(app->sidebar().open_button()->isVisible());
-    EXPECT_EQ(app->sidebar().save_button()->text().toStdString(), app->_tr("apply_result"));
-    ASSERT_NE(app->sidebar().back_button(), nullptr);
-    EXPECT_EQ(app->sidebar().back_button()->text().toStdString(), app->_tr("back_to_menu"));
+    EXPECT_TRUE(app->panel().sidebar().ai_app_label()->isVisible());
+    EXPECT_FALSE(app->panel().sidebar().open_button()->isVisible());
+    EXPECT_EQ(app->panel().sidebar().save_button()->text().toStdString(), app->_tr("apply_result"));
+    ASSERT_NE(app->panel().sidebar().back_button(), nullptr);
+    EXPECT_EQ(app->panel().sidebar().back_button()->text().toStdString(), app->_tr("back_to_menu"));
 }
 
 TEST(WorkspaceInMainWindow, HelpWithoutItsFileShowsTheGermanNotFoundTextInAnyLanguage) {
@@ -60,9 +61,9 @@ TEST(WorkspaceInMainWindow, HelpWithoutItsFileShowsTheGermanNotFoundTextInAnyLan
     AppEnvironment env(options);
     const auto app = env.open_app();
     std::filesystem::remove(RUNTIME_BASE_DIRECTORY / "it.html");
-    app->_browser_launcher = [](const std::string&) { return true; };
+    app->panel().set_browser_launcher([](const std::string&) { return true; });
 
-    app->help_button->click();
+    app->panel().help_button()->click();
 
     ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
     const auto path = std::filesystem::weakly_canonical(RUNTIME_BASE_DIRECTORY / "it.html");
@@ -75,9 +76,9 @@ TEST(WorkspaceInMainWindow, HelpWithoutItsFileShowsTheGermanNotFoundTextInAnyLan
 TEST(WorkspaceInMainWindow, ShippedLogoStandsBesideTheCatalogTitle) {
     AppEnvironment env;
     const auto app = env.open_app();
-    ASSERT_NE(app->logo_label, nullptr);
-    EXPECT_EQ(app->logo_label->size(), QSize(195, 57));
-    EXPECT_EQ(app->app_name_label->text().toStdString(), app->_header_title_text());
+    ASSERT_NE(app->panel().logo_label(), nullptr);
+    EXPECT_EQ(app->panel().logo_label()->size(), QSize(195, 57));
+    EXPECT_EQ(app->panel().app_name_label()->text().toStdString(), app->panel()._header_title_text());
 }
 
 }  // namespace

@@ -18,11 +18,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "i18n/catalogs.h"
+#include "platform/native_windows.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
+#include "shell/ui/qt_toolkit_window.h"
 #include "shell/ui/ui_scheduler.h"
+#include "shell/window_placement.h"
 #include "support/fake_dialogs.h"
 #include "support/test_support.h"
 #include "workspace/ui/object_remover_panel.h"
@@ -40,7 +45,8 @@ using Catalog = std::map<std::string, std::string>;
 
 const std::map<std::string, Catalog> CATALOGS = {
     {"EN",
-     {{"app_title", "Lumivane Denoiser"},
+     {{"app_name", "Lumivane"},
+      {"app_title", "Denoiser"},
       {"preview_original", "Original"},
       {"preview_result", "Result"},
       {"view_fit", "Fit"},
@@ -69,7 +75,8 @@ const std::map<std::string, Catalog> CATALOGS = {
       {"ai_app_label", "Lumivane AI"},
       {"back_to_menu", "Back"}}},
     {"DE",
-     {{"app_title", "Lumivane Entrauscher"},
+     {{"app_name", "Lumivane"},
+      {"app_title", "Entrauscher"},
       {"preview_original", "Vorher"},
       {"preview_result", "Nachher"},
       {"view_fit", "Einpassen"},
@@ -99,82 +106,82 @@ const std::map<std::string, Catalog> CATALOGS = {
       {"back_to_menu", "Zurück"}}},
 };
 
-// The panel on a plain main window; the application services answer from the catalogs above.
-class TestPanel : public ObjectRemoverPanel {
-  public:
-    TestPanel() : scheduler_(&window_) { current_language = "EN"; }
-    ~TestPanel() override { scheduler_.cancel_all(); }
+// The English test catalog's text of a key, its placeholders filled.
+std::string fill_catalog_text(std::string_view key, const TextFields& fields) {
+    const auto& catalog = CATALOGS.at("EN");
+    const auto found = catalog.find(std::string(key));
+    return fill_placeholders(found != catalog.end() ? found->second : std::string(key), fields);
+}
 
-    std::string _tr(std::string_view key, const TextFields& fields = {}) const override {
-        const auto& catalog = CATALOGS.at(current_language);
-        const auto found = catalog.find(std::string(key));
-        std::string text = found != catalog.end() ? found->second : std::string(key);
-        for (const auto& [name, value] : fields) {
-            const std::string placeholder = "{" + name + "}";
-            for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
-                text.replace(at, placeholder.size(), value);
-                at += value.size();
+// What the panel is given by the main window, here around a plain main window: the scheduler, the
+// window placement, and the interface language over the catalogs above (installed as the process's
+// catalogs for the test's life). A base of TestPanel, so it exists before the panel is made.
+class PanelSurroundings {
+  protected:
+    PanelSurroundings() {
+        for (const auto& [code, catalog] : CATALOGS) {
+            for (const auto& [key, text] : catalog) {
+                LANGUAGE_CATALOGS[code][key] = text;
             }
         }
-        return text;
     }
-    std::string _language_setting(std::string_view key, std::string_view fallback) const override {
-        if (key == "app_title" && app_title_setting) {
-            return *app_title_setting;
-        }
-        const auto& catalog = CATALOGS.at(current_language);
-        const auto found = catalog.find(std::string(key));
-        return found != catalog.end() ? found->second : std::string(fallback);
+    ~PanelSurroundings() { LANGUAGE_CATALOGS = saved_catalogs_; }
+
+    WorkspaceServices services() {
+        return {
+            .main_window = plain_window_,
+            .ui = test_scheduler_,
+            .placement = test_placement_,
+            .language = test_language_,
+            .build_language_flag_bar =
+                [](QWidget* parent) {
+                    auto* bar = new QWidget(parent);
+                    bar->setObjectName("language_flag_bar");
+                    bar->setFixedSize(150, 30);
+                    return bar;
+                },
+            .close_application = [this] { ++test_close_requests_; },
+        };
     }
-    std::string _compose_app_title() const override { return "Lumivane · " + current_language; }
-    std::string _canonical_text(std::string_view text) const override {
-        if (fail_canonical_text) {
-            throw std::runtime_error("lookup broke");
-        }
-        for (const auto& [language, catalog] : CATALOGS) {
-            for (const auto& [key, value] : catalog) {
-                if (value == text) {
-                    return key;
-                }
-            }
-        }
-        return std::string(text);
-    }
-    QWidget* _build_language_flag_bar(QWidget* parent) override {
-        auto* bar = new QWidget(parent);
-        bar->setObjectName("language_flag_bar");
-        bar->setFixedSize(150, 30);
-        return bar;
-    }
-    void _close_application() override { ++close_requests; }
-    QMainWindow* main_window() override { return &window_; }
-    UiScheduler& ui() override { return scheduler_; }
-    WindowPlacement& placement() override { throw std::logic_error("no window placement in these tests"); }
+
+    nlohmann::ordered_json saved_catalogs_ =
+        std::exchange(LANGUAGE_CATALOGS, nlohmann::ordered_json::object());
+    QMainWindow plain_window_;
+    UiScheduler test_scheduler_{&plain_window_};
+    QtToolkitWindow test_toolkit_{plain_window_, test_scheduler_};
+    WindowPlacement test_placement_{native_windows(), test_toolkit_, [] {},
+                                    [] { return std::filesystem::path(); }};
+    InterfaceLanguage test_language_{"EN"};
+    int test_close_requests_ = 0;
+};
+
+// The panel as the main window's start-up stages build it, filling the plain main window.
+class TestPanel : private PanelSurroundings, public ObjectRemoverPanel {
+  public:
+    explicit TestPanel(bool integrated)
+        : ObjectRemoverPanel(services(), WorkspaceLaunch{.integrated_mode = integrated, .output_path = {}}) {}
+    ~TestPanel() override { test_scheduler_.cancel_all(); }
 
     // Builds the workspace as the main window's start-up stages do, and shows it.
     void build() {
         _init_object_remover_state();
-        app_title = _compose_app_title();
+        plain_window_.setCentralWidget(this);
         _build_object_remover_workspace();
         _translate_object_remover_controls();
-        window_.resize(1280, 790);
-        window_.show();
+        plain_window_.resize(1280, 790);
+        plain_window_.show();
         QApplication::processEvents();
     }
 
     // The canvas at a fixed size in screen pixels.
     void set_canvas_size(int width, int height) {
-        canvas->setFixedSize(width, height);
+        canvas()->setFixedSize(width, height);
         QApplication::processEvents();
     }
 
-    std::optional<std::string> app_title_setting;
-    bool fail_canonical_text = false;
-    int close_requests = 0;
-
-  private:
-    QMainWindow window_;
-    UiScheduler scheduler_;
+    void set_language(const std::string& code) { test_language_.set_code(code); }
+    int close_requests() const { return test_close_requests_; }
+    UiScheduler& scheduler() { return test_scheduler_; }
 };
 
 // A photo whose every pixel tells where it is, so a drawn region can be checked by its first pixel.
@@ -216,8 +223,7 @@ class WorkspacePanel : public ::testing::Test {
     }
     TestPanel& build(bool integrated = false) {
         COMMAND_LINE_OPTIONS.integrated = integrated;
-        panel_ = std::make_unique<TestPanel>();
-        panel_->integrated_mode = integrated;
+        panel_ = std::make_unique<TestPanel>(integrated);
         panel_->build();
         return *panel_;
     }
@@ -243,17 +249,17 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
         std::string text;
         bool enabled;
     } controls[] = {
-        {"help", panel.help_button, "Help", true},
+        {"help", panel.help_button(), "Help", true},
         {"open", panel.sidebar().open_button(), "Open photo", true},
         {"denoise", panel.sidebar().remove_button(), "Denoise", false},
         {"cancel", panel.sidebar().cancel_button(), "Cancel", false},
         {"save", panel.sidebar().save_button(), "Save result", false},
         {"status", panel.sidebar().status_label(), "No photo open.", true},
         {"hint", panel.sidebar().view_hint_label(), "Drag the photo at 100 %.", true},
-        {"workspace title", panel.workspace_title_label, "Preview", true},
-        {"progress text", panel.progress_text_label, "Progress", true},
-        {"progress percent", panel.progress_percent_label, "0 %", true},
-        {"header title", panel.app_name_label, "Lumivane · EN", true},
+        {"workspace title", panel.workspace_title_label(), "Preview", true},
+        {"progress text", panel.progress_text_label(), "Progress", true},
+        {"progress percent", panel.progress_percent_label(), "0 %", true},
+        {"header title", panel.app_name_label(), "Lumivane Denoiser", true},
         {"strength value", panel.sidebar().slider_rows().at(0).label, "100 %", true},
     };
     for (const auto& c : controls) {
@@ -271,12 +277,12 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
     EXPECT_TRUE(strength_slider()->isEnabled());
     EXPECT_EQ(strength_slider()->value(), 100);
     EXPECT_EQ(panel.editor().strength().get(), 100.0);
-    EXPECT_EQ(panel.progress_bar->value(), 0);
-    EXPECT_EQ(panel.logo_label, nullptr);
+    EXPECT_EQ(panel.progress_bar()->value(), 0);
+    EXPECT_EQ(panel.logo_label(), nullptr);
     EXPECT_EQ(panel.sidebar().back_button(), nullptr);
     EXPECT_EQ(panel.sidebar().ai_app_label(), nullptr);
-    EXPECT_NE(panel.main_language_bar, nullptr);
-    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_NE(panel.main_language_bar(), nullptr);
+    EXPECT_EQ(panel.canvas()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(WorkspacePanel, SidebarKeepsItsWidthAndTheStatusColumnIts650WhereThereIsRoom) {
@@ -306,17 +312,17 @@ TEST_F(WorkspacePanel, OnANarrowWindowTheStatusColumnGivesWay) {
         EXPECT_EQ(window->width(), window_width);
         EXPECT_EQ(sidebar->width(), 330) << window_width;
         EXPECT_LT(status_area->width(), 650) << window_width;
-        const QRect percent(panel.progress_percent_label->mapTo(window, QPoint(0, 0)),
-                            panel.progress_percent_label->size());
+        const QRect percent(panel.progress_percent_label()->mapTo(window, QPoint(0, 0)),
+                            panel.progress_percent_label()->size());
         EXPECT_TRUE(window->rect().contains(percent)) << window_width;
-        EXPECT_GT(panel.progress_bar->width(), 0) << window_width;
+        EXPECT_GT(panel.progress_bar()->width(), 0) << window_width;
     }
 }
 
 TEST_F(WorkspacePanel, WithoutLogoTheTitleIsTheApplicationTitle) {
     auto& panel = build();
-    EXPECT_EQ(panel._header_title_text(), "Lumivane · EN");
-    EXPECT_EQ(panel.app_name_label->mapTo(panel.main_window(), QPoint(0, 0)).x(), 22);
+    EXPECT_EQ(panel._header_title_text(), "Lumivane Denoiser");
+    EXPECT_EQ(panel.app_name_label()->mapTo(panel.main_window(), QPoint(0, 0)).x(), 22);
 }
 
 TEST_F(WorkspacePanel, WithLogoTheTitleIsTheCatalogTextOrTheApplicationTitleWhenThatIsBlank) {
@@ -324,19 +330,19 @@ TEST_F(WorkspacePanel, WithLogoTheTitleIsTheCatalogTextOrTheApplicationTitleWhen
     logo.fill(Qt::white);
     ASSERT_TRUE(logo.save(QString::fromStdString((runtime_.path() / "l.png").string())));
     auto& panel = build();
-    ASSERT_NE(panel.logo_label, nullptr);
-    EXPECT_EQ(panel.logo_label->pixmap().size(), QSize(195, 57));
-    EXPECT_EQ(text_of(panel.app_name_label), "Lumivane Denoiser");
-    EXPECT_GT(panel.app_name_label->mapTo(panel.main_window(), QPoint(0, 0)).x(),
-              panel.logo_label->mapTo(panel.main_window(), QPoint(0, 0)).x() + 195);
-    panel.app_title_setting = "   ";
-    EXPECT_EQ(panel._header_title_text(), "Lumivane · EN");
+    ASSERT_NE(panel.logo_label(), nullptr);
+    EXPECT_EQ(panel.logo_label()->pixmap().size(), QSize(195, 57));
+    EXPECT_EQ(text_of(panel.app_name_label()), "Denoiser");
+    EXPECT_GT(panel.app_name_label()->mapTo(panel.main_window(), QPoint(0, 0)).x(),
+              panel.logo_label()->mapTo(panel.main_window(), QPoint(0, 0)).x() + 195);
+    LANGUAGE_CATALOGS["EN"]["app_title"] = "   ";
+    EXPECT_EQ(panel._header_title_text(), "Lumivane");
 }
 
 TEST_F(WorkspacePanel, AnUnreadableLogoGivesNoLogo) {
     lumivane::testing::write_file(runtime_.path() / "l.png", "not a picture");
     auto& panel = build();
-    EXPECT_EQ(panel.logo_label, nullptr);
+    EXPECT_EQ(panel.logo_label(), nullptr);
 }
 
 TEST_F(WorkspacePanel, IntegratedModeShowsTheAppLabelTheApplyButtonAndTheBackButton) {
@@ -354,7 +360,7 @@ TEST_F(WorkspacePanel, IntegratedModeShowsTheAppLabelTheApplyButtonAndTheBackBut
     EXPECT_GE(panel.sidebar().back_button()->mapTo(panel.main_window(), QPoint(0, 0)).y(),
               scroll->mapTo(panel.main_window(), QPoint(0, scroll->height())).y());
     QTest::mouseClick(panel.sidebar().back_button(), Qt::LeftButton);
-    EXPECT_EQ(panel.close_requests, 1);
+    EXPECT_EQ(panel.close_requests(), 1);
 }
 
 TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
@@ -380,7 +386,7 @@ TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
             }
             EXPECT_EQ(panel.sidebar().save_button()->isEnabled(), c.save);
             EXPECT_EQ(panel.sidebar().cancel_button()->isEnabled(), cancel_state);
-            EXPECT_TRUE(panel.help_button->isEnabled());
+            EXPECT_TRUE(panel.help_button()->isEnabled());
         }
     }
 }
@@ -389,11 +395,11 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
     auto& panel = build();
     panel.sidebar().tool_selector()->select_by_user("Original");
     panel.sidebar().view_selector()->select_by_user("100 %");
-    panel.current_language = "DE";
+    panel.set_language("DE");
     panel._translate_object_remover_controls();
 
-    EXPECT_EQ(panel.tool_mode.get(), "Vorher");
-    EXPECT_EQ(panel.view_mode.get(), "100 % Ansicht");
+    EXPECT_EQ(panel.tool_mode().get(), "Vorher");
+    EXPECT_EQ(panel.view_mode().get(), "100 % Ansicht");
     EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
     EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Vorher");
     EXPECT_EQ(panel.sidebar().view_selector()->values(),
@@ -402,17 +408,17 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
     EXPECT_TRUE(panel.sidebar().view_selector()->segment_button("100 % Ansicht")->isChecked());
 
     const std::pair<QWidget*, std::string> relabelled[] = {
-        {panel.help_button, "Hilfe"},
+        {panel.help_button(), "Hilfe"},
         {panel.sidebar().open_button(), "Foto öffnen"},
         {panel.sidebar().remove_button(), "Entrauschen"},
         {panel.sidebar().cancel_button(), "Abbrechen"},
         {panel.sidebar().save_button(), "Ergebnis speichern"},
         {panel.sidebar().view_hint_label(), "Foto bei 100 % ziehen."},
-        {panel.workspace_title_label, "Vorschau"},
-        {panel.progress_text_label, "Fortschritt"},
+        {panel.workspace_title_label(), "Vorschau"},
+        {panel.progress_text_label(), "Fortschritt"},
         {panel.sidebar().status_label(), "Kein Foto geöffnet."},
         {panel.sidebar().slider_rows().at(0).label, "100 Prozent"},
-        {panel.app_name_label, "Lumivane · DE"},
+        {panel.app_name_label(), "Lumivane Entrauscher"},
     };
     for (const auto& [control, text] : relabelled) {
         EXPECT_EQ(text_of(control), text) << control->objectName().toStdString();
@@ -421,15 +427,15 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
               "Stärke");
     EXPECT_EQ(panel.sidebar().title_text().get(), "Entrauschen");
     EXPECT_EQ(panel.main_window()->findChild<QLabel*>("sidebar_title")->text().toStdString(), "Entrauschen");
-    EXPECT_EQ(panel.main_window()->windowTitle().toStdString(), "Lumivane · DE");
-    EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Öffnen Sie ein Foto.");
+    EXPECT_EQ(panel.main_window()->windowTitle().toStdString(), "Lumivane Entrauscher");
+    EXPECT_EQ(panel.canvas()->shown_text().toStdString(), "Öffnen Sie ein Foto.");
 }
 
 TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
     auto& panel = build();
     open_photo(panel, position_photo(60, 40));
     panel._set_status("Photo ready.");
-    panel.current_language = "DE";
+    panel.set_language("DE");
     panel._translate_object_remover_controls();
     EXPECT_EQ(text_of(panel.sidebar().status_label()), "Photo ready.");
 }
@@ -485,10 +491,10 @@ TEST_F(WorkspacePanel, EmptyCanvasShowsTheCentredHintInEveryView) {
     for (const auto* view : {"Fit", "100 %"}) {
         panel.sidebar().view_selector()->select_by_user(view);
         panel._render_canvas();
-        EXPECT_EQ(panel.canvas->shown_text().toStdString(), "Open a photo to begin.");
-        EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#8f99aa"));
-        EXPECT_EQ(panel.canvas->shown_text_centre(), QPoint(60, 35));
-        EXPECT_TRUE(panel.canvas->shown_image().isNull());
+        EXPECT_EQ(panel.canvas()->shown_text().toStdString(), "Open a photo to begin.");
+        EXPECT_EQ(panel.canvas()->shown_text_colour(), QColor("#8f99aa"));
+        EXPECT_EQ(panel.canvas()->shown_text_centre(), QPoint(60, 35));
+        EXPECT_TRUE(panel.canvas()->shown_image().isNull());
     }
 }
 
@@ -506,9 +512,9 @@ TEST_F(WorkspacePanel, FittedViewScalesAndCentresThePhoto) {
     for (const auto& c : cases) {
         open_photo(panel, position_photo(c.width, c.height));
         panel._render_canvas();
-        EXPECT_EQ(panel.canvas->shown_image().size(), c.shown) << c.width << "x" << c.height;
-        EXPECT_EQ(panel.canvas->shown_image_origin(), c.origin);
-        EXPECT_EQ(panel.canvas->shown_photo().width(), c.shown.width());
+        EXPECT_EQ(panel.canvas()->shown_image().size(), c.shown) << c.width << "x" << c.height;
+        EXPECT_EQ(panel.canvas()->shown_image_origin(), c.origin);
+        EXPECT_EQ(panel.canvas()->shown_photo().width(), c.shown.width());
     }
 }
 
@@ -519,10 +525,10 @@ TEST_F(WorkspacePanel, PreviewShowsTheChosenImage) {
     panel.editor().open_photo(position_photo(80, 50), {});
     panel.editor().set_result(Photo(80, 50, std::vector<std::uint8_t>(80 * 50 * 3, 200)));
     panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), QColor(200, 200, 200));
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), QColor(200, 200, 200));
     panel.sidebar().tool_selector()->select_by_user("Original");
     panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(0, 0));
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(0, 0));
 }
 
 TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
@@ -530,39 +536,39 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     panel.set_canvas_size(120, 70);
     open_photo(panel, position_photo(600, 400));
     panel.sidebar().view_selector()->select_by_user("100 %");
-    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(panel.canvas()->cursor().shape(), Qt::SizeAllCursor);
 
     // A press before the first draw of the view starts no drag.
-    panel.canvas->press_at(50, 50);
+    panel.canvas()->press_at(50, 50);
     EXPECT_FALSE(panel.editor().panning());
 
     panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_image().size(), QSize(120, 70));
-    EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(0, 0));
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+    EXPECT_EQ(panel.canvas()->shown_image().size(), QSize(120, 70));
+    EXPECT_EQ(panel.canvas()->shown_image_origin(), QPoint(0, 0));
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(240, 165));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{300.0, 200.0}));
 
-    QTest::mousePress(panel.canvas, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mousePress(panel.canvas(), Qt::LeftButton, {}, QPoint(50, 50));
     ASSERT_TRUE(panel.editor().panning());
-    QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas->mapToGlobal(QPointF(40, 45)),
+    QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas()->mapToGlobal(QPointF(40, 45)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panel.canvas, &motion);
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
-    panel.canvas->drag_to(-1000, -1000);  // far past the bottom-right corner
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
+    QApplication::sendEvent(panel.canvas(), &motion);
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(250, 170));  // follows the pointer
+    panel.canvas()->drag_to(-1000, -1000);  // far past the bottom-right corner
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(480, 330));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{540.0, 365.0}));
-    QTest::mouseRelease(panel.canvas, Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseRelease(panel.canvas(), Qt::LeftButton, {}, QPoint(0, 0));
     EXPECT_FALSE(panel.editor().panning());
 
     // The other preview shows the same region; fit and back recentres.
     panel.sidebar().tool_selector()->select_by_user("Original");
     panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(480, 330));
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(480, 330));
     panel.sidebar().view_selector()->select_by_user("Fit");
-    EXPECT_EQ(panel.canvas->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(panel.canvas()->cursor().shape(), Qt::ArrowCursor);
     panel.sidebar().view_selector()->select_by_user("100 %");
     panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+    EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(240, 165));
 }
 
 TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
@@ -571,57 +577,78 @@ TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
     open_photo(panel, position_photo(80, 50));
     panel.sidebar().view_selector()->select_by_user("100 %");
     panel._render_canvas();
-    panel.canvas->press_at(10, 10);
-    panel.canvas->drag_to(70, 40);
-    EXPECT_EQ(panel.canvas->shown_image().size(), QSize(80, 50));
-    EXPECT_EQ(panel.canvas->shown_image_origin(), QPoint(20, 10));
+    panel.canvas()->press_at(10, 10);
+    panel.canvas()->drag_to(70, 40);
+    EXPECT_EQ(panel.canvas()->shown_image().size(), QSize(80, 50));
+    EXPECT_EQ(panel.canvas()->shown_image_origin(), QPoint(20, 10));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{60.0, 35.0}));
 }
 
-TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndStatus) {
-    auto& panel = build();
-    panel.set_canvas_size(120, 70);
-    open_photo(panel, position_photo(60, 40));
-    panel.fail_canonical_text = true;
-    panel._render_canvas();
-    EXPECT_EQ(panel.canvas->shown_text().toStdString(), "The preview cannot be shown.");
-    EXPECT_EQ(panel.canvas->shown_text_colour(), QColor("#ff6b6b"));
-    EXPECT_EQ(panel.canvas->shown_text_centre(), QPoint(60, 35));
-    EXPECT_EQ(text_of(panel.sidebar().status_label()), "Display failed: lookup broke");
-    panel.fail_canonical_text = false;
-    panel._render_canvas();
-    EXPECT_TRUE(panel.canvas->shown_text().isEmpty());
-    EXPECT_FALSE(panel.canvas->shown_image().isNull());
+TEST(PreviewCanvasFailure, AFailedDrawShowsTheFailureTextAndReportsItUntilADrawSucceeds) {
+    QWidget window;
+    UiScheduler scheduler(&window);
+    EditorState editor;
+    bool fail = true;
+    std::string reported;
+    auto* canvas =
+        new PreviewCanvas(&window, scheduler, editor,
+                          {
+                              .preview_image =
+                                  [&] {
+                                      if (fail) {
+                                          throw std::runtime_error("lookup broke");
+                                      }
+                                      return position_photo(60, 40);
+                                  },
+                              .text = [](std::string_view key,
+                                         const TextFields& fields) { return fill_catalog_text(key, fields); },
+                              .report_draw_failure = [&](const std::string& message) { reported = message; },
+                          });
+    canvas->setFixedSize(120, 70);
+    window.resize(120, 70);
+    window.show();
+    QApplication::processEvents();
+
+    canvas->render();
+    EXPECT_EQ(canvas->shown_text().toStdString(), "The preview cannot be shown.");
+    EXPECT_EQ(canvas->shown_text_colour(), QColor("#ff6b6b"));
+    EXPECT_EQ(canvas->shown_text_centre(), QPoint(60, 35));
+    EXPECT_EQ(reported, "Display failed: lookup broke");
+    fail = false;
+    canvas->render();
+    EXPECT_TRUE(canvas->shown_text().isEmpty());
+    EXPECT_FALSE(canvas->shown_image().isNull());
+    scheduler.cancel_all();
 }
 
 TEST_F(WorkspacePanel, DrawRequestsAreMergedIntoOneDraw) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
     open_photo(panel, position_photo(60, 40));
-    panel.canvas->clear_items();
+    panel.canvas()->clear_items();
     QApplication::processEvents();
-    panel.ui().cancel_all();
+    panel.scheduler().cancel_all();
     panel._schedule_render();
     panel._schedule_render();
     panel._schedule_render();
-    EXPECT_EQ(panel.ui().pending_count(), 1u);
-    ASSERT_TRUE(panel.canvas->pending_render().has_value());
-    QTRY_VERIFY(!panel.canvas->shown_image().isNull());
-    EXPECT_FALSE(panel.canvas->pending_render().has_value());
+    EXPECT_EQ(panel.scheduler().pending_count(), 1u);
+    ASSERT_TRUE(panel.canvas()->pending_render().has_value());
+    QTRY_VERIFY(!panel.canvas()->shown_image().isNull());
+    EXPECT_FALSE(panel.canvas()->pending_render().has_value());
 }
 
 TEST_F(WorkspacePanel, ADrawWaitsUntilTheCanvasHasASize) {
     auto& panel = build();
     panel.set_canvas_size(2, 100);
     open_photo(panel, position_photo(60, 40));
-    panel.canvas->clear_items();
-    panel.ui().cancel_all();
+    panel.canvas()->clear_items();
+    panel.scheduler().cancel_all();
     panel._render_canvas();
-    ASSERT_TRUE(panel.canvas->pending_render().has_value());
-    EXPECT_TRUE(panel.ui().is_pending(*panel.canvas->pending_render()));
-    EXPECT_TRUE(panel.canvas->shown_image().isNull());
-    panel.canvas->setFixedSize(120, 70);
-    QTRY_VERIFY(!panel.canvas->shown_image().isNull());
+    ASSERT_TRUE(panel.canvas()->pending_render().has_value());
+    EXPECT_TRUE(panel.scheduler().is_pending(*panel.canvas()->pending_render()));
+    EXPECT_TRUE(panel.canvas()->shown_image().isNull());
+    panel.canvas()->setFixedSize(120, 70);
+    QTRY_VERIFY(!panel.canvas()->shown_image().isNull());
 }
 
 // ---- the help page ----
@@ -630,12 +657,12 @@ TEST_F(WorkspacePanel, HelpOpensThePageOfTheLanguageInTheBrowser) {
     auto& panel = build();
     lumivane::testing::write_file(runtime_.path() / "it.html", "<html></html>");
     std::vector<std::string> opened;
-    panel._browser_launcher = [&](const std::string& address) {
+    panel.set_browser_launcher([&](const std::string& address) {
         opened.push_back(address);
         return true;
-    };
-    panel.current_language = "IT";
-    QTest::mouseClick(panel.help_button, Qt::LeftButton);
+    });
+    panel.set_language("IT");
+    QTest::mouseClick(panel.help_button(), Qt::LeftButton);
     const auto expected = QUrl::fromLocalFile(
         QString::fromStdString(std::filesystem::canonical(runtime_.path() / "it.html").string()));
     EXPECT_EQ(opened, (std::vector<std::string>{expected.toString().toStdString()}));
@@ -644,8 +671,8 @@ TEST_F(WorkspacePanel, HelpOpensThePageOfTheLanguageInTheBrowser) {
 
 TEST_F(WorkspacePanel, AMissingHelpFileShowsTheGermanNotFoundText) {
     auto& panel = build();
-    panel._browser_launcher = [](const std::string&) { return true; };
-    panel.current_language = "EN";
+    panel.set_browser_launcher([](const std::string&) { return true; });
+    panel.set_language("EN");
     panel.open_help_page();
     ASSERT_EQ(dialogs_->count(DialogKind::ShowError), 1u);
     const auto path = std::filesystem::weakly_canonical(runtime_.path() / "en.html");
@@ -657,7 +684,7 @@ TEST_F(WorkspacePanel, AMissingHelpFileShowsTheGermanNotFoundText) {
 TEST_F(WorkspacePanel, ABrowserThatDoesNotStartIsReportedWithTheTarget) {
     auto& panel = build();
     lumivane::testing::write_file(runtime_.path() / "en.html", "<html></html>");
-    panel._browser_launcher = [](const std::string&) { return false; };
+    panel.set_browser_launcher([](const std::string&) { return false; });
     panel.open_help_page();
     ASSERT_EQ(dialogs_->count(DialogKind::ShowError), 1u);
     EXPECT_EQ(dialogs_->last().message,
