@@ -7,6 +7,8 @@ if(LUMIVANE_CORE_ONLY)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
+    # The PNG encoder deflates with zlib itself, several pieces at once.
+    find_package(ZLIB REQUIRED)
     find_package(nlohmann_json 3.10 REQUIRED)
     find_package(fmt REQUIRED)
     find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)

@@ -20,6 +20,7 @@
 
 #include "base/atomic_file.h"
 #include "imaging/bmp_header.h"
+#include "imaging/png_encoder.h"
 #include "imaging/vips_support.h"
 
 #ifdef _WIN32
@@ -41,12 +42,6 @@ namespace {
 constexpr int JPEG_QUALITY = 95;
 constexpr int WEBP_QUALITY = 95;
 constexpr double OPAQUE_ALPHA = 255.0;
-// PNG: every row takes the filter that suits it best (the same rule as Pillow's default save), and
-// zlib level 5. Chosen by measurement on real photos (bench_imaging): libvips' default of no filter
-// at level 6 wrote files 40 % larger than Pillow's; level 6 with this filter matches Pillow's size
-// within 0.4 % but takes longer than Pillow, level 5 stays within 4 % in about half Pillow's time.
-constexpr VipsForeignPngFilter PNG_FILTER = VIPS_FOREIGN_PNG_FILTER_ALL;
-constexpr int PNG_COMPRESSION = 5;
 // Enough of the file's start to tell the formats apart.
 constexpr std::size_t SIGNATURE_BYTES = 64;
 
@@ -260,13 +255,6 @@ vips::VOption* webp_options() {
     return VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true);
 }
 
-vips::VOption* png_options() {
-    return VImage::option()
-        ->set("filter", PNG_FILTER)
-        ->set("compression", PNG_COMPRESSION)
-        ->set("strip", true);
-}
-
 std::string lower_extension(const fs::path& path) {
     std::string extension = utf8_path(path.extension());
     std::ranges::transform(extension, extension.begin(),
@@ -281,6 +269,10 @@ std::string system_error_text(int error_number) {
 // Writes the encoded photo into the open file: PNG and JPEG stream straight from the encoder, so a
 // large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
 void write_encoded(const Photo& photo, SaveFormat format, AtomicFile& file) {
+    if (format == SaveFormat::Png) {
+        encode_png(photo, [&file](std::string_view bytes) { file.write(bytes); });
+        return;
+    }
     if (format == SaveFormat::Webp) {
         const std::vector<std::uint8_t> bytes = encode_photo(photo, format);
         file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -288,11 +280,7 @@ void write_encoded(const Photo& photo, SaveFormat format, AtomicFile& file) {
     }
     const VImage image = saveable_image(photo, format);
     vips::VTarget target = vips::VTarget::new_to_descriptor(file.descriptor());
-    if (format == SaveFormat::Jpeg) {
-        image.jpegsave_target(target, jpeg_options());
-    } else {
-        image.pngsave_target(target, png_options());
-    }
+    image.jpegsave_target(target, jpeg_options());
 }
 
 // The permissions of an existing regular file at the target, after checking that the user could
@@ -394,6 +382,12 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot encode an empty photo");
     }
+    if (format == SaveFormat::Png) {
+        std::vector<std::uint8_t> bytes;
+        encode_png(photo,
+                   [&bytes](std::string_view part) { bytes.insert(bytes.end(), part.begin(), part.end()); });
+        return bytes;
+    }
     initialise_image_library();
     try {
         const VImage image = saveable_image(photo, format);
@@ -403,7 +397,7 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
             case SaveFormat::Webp:
                 return strip_webp_metadata(take_blob(image.webpsave_buffer(webp_options())));
             case SaveFormat::Png:
-                return take_blob(image.pngsave_buffer(png_options()));
+                break;  // encoded above
         }
     } catch (const vips::VError& error) {
         throw std::runtime_error("cannot encode the image: " + library_error_text(error));

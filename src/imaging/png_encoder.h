@@ -1,0 +1,36 @@
+#pragma once
+// The PNG encoder of saved results: RGBA, 8 bits per channel, the alpha fully opaque, no metadata.
+//
+// Each row gets the PNG filter whose output has the least entropy, and the filtered rows are
+// deflated by zlib at level 6 with its strategy for filtered data, on several threads at once: the
+// image is cut into pieces, each piece is deflated with the 32 KiB before it as its dictionary and
+// ends on a byte boundary, so the pieces join into the one zlib stream that PNG requires and
+// compress almost as well as one stream would. The bytes go to the sink band by band as they are
+// made, so a large photo's file never sits in memory whole.
+//
+// May be called on any thread; it starts and joins its own worker threads before it returns.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "imaging/photo.h"
+
+namespace lumivane {
+
+// Receives the encoded file's bytes in order; may throw, which ends the encoding.
+using PngByteSink = std::function<void(std::string_view bytes)>;
+
+struct PngEncoding {
+    // Threads that filter and deflate at once; 0: one per processor core.
+    unsigned threads = 0;
+    // Filtered bytes one thread deflates at a time; smaller pieces cost a little size (each starts
+    // a new deflate block), larger ones hold more memory.
+    std::size_t piece_bytes = std::size_t{2} << 20;
+};
+
+// Writes the photo as a PNG file to the sink. Throws std::invalid_argument for an empty photo and
+// std::runtime_error when zlib fails; std::bad_alloc and the sink's failures pass through.
+void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& encoding = {});
+
+}  // namespace lumivane
