@@ -34,6 +34,7 @@ constexpr int CANVAS_WIDTH = 1600;
 constexpr int CANVAS_HEIGHT = 1000;
 constexpr int RUNS = 5;
 constexpr double GOAL_RATIO = 1.0 / 3.0;
+constexpr int PNG_RUNS = 3;
 constexpr double PNG_TIME_GOAL_RATIO = 0.5;
 constexpr double PNG_SIZE_GOAL_RATIO = 1.0;
 
@@ -95,8 +96,8 @@ std::vector<std::filesystem::path> png_photos(int argc, char** argv) {
     return photos;
 }
 
-// Saves each photo as PNG (one run; the encoder is slow enough that one run is steady) and sets it
-// beside Pillow's default save of the same photo.
+// Saves each photo as PNG (best of PNG_RUNS, as on Pillow's side: a shared machine's timings vary
+// by a fifth from run to run) and sets it beside Pillow's default save of the same photo.
 void compare_png_with_pillow(const std::vector<std::filesystem::path>& photos,
                              const std::map<std::string, double>& pillow) {
     if (photos.empty()) {
@@ -110,8 +111,12 @@ void compare_png_with_pillow(const std::vector<std::filesystem::path>& photos,
     for (std::size_t i = 0; i < photos.size(); ++i) {
         const Photo photo = lumivane::decode_photo(photos[i]);
         std::vector<std::uint8_t> encoded;
-        const double ms =
-            milliseconds_of([&] { encoded = lumivane::encode_photo(photo, lumivane::SaveFormat::Png); });
+        double ms = 0;
+        for (int run = 0; run < PNG_RUNS; ++run) {
+            const double run_ms =
+                milliseconds_of([&] { encoded = lumivane::encode_photo(photo, lumivane::SaveFormat::Png); });
+            ms = run == 0 ? run_ms : std::min(ms, run_ms);
+        }
         const std::string n = std::to_string(i + 1);
         const auto pillow_ms = pillow.find("png_ms_" + n);
         const auto pillow_bytes = pillow.find("png_bytes_" + n);

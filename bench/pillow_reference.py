@@ -3,7 +3,7 @@
 
 Prints one line: resize_ms=<min> blend_ms=<min> (wall-clock milliseconds, best of the runs), and for
 each photo named on the command line png_ms_<i>=<ms> png_bytes_<i>=<bytes> (i from 1): Pillow's
-default PNG save of that photo's RGBA pixels, one run. bench/run_benchmarks.sh hands the line to
+default PNG save of that photo's RGBA pixels, best of PNG_RUNS. bench/run_benchmarks.sh hands the line to
 bench_imaging to print both side by side. Uses Debian's python3-pil and python3-numpy; the photo of
 the first figures is the same kind of 24-megapixel test photo.
 """
@@ -17,6 +17,7 @@ from PIL import Image
 WIDTH, HEIGHT = 6000, 4000
 CANVAS = (1600, 1000)
 RUNS = 5
+PNG_RUNS = 3
 
 
 def test_photo(seed):
@@ -28,19 +29,13 @@ def test_photo(seed):
     return Image.fromarray(np.clip(noisy, 0, 255).astype(np.uint8), "RGB")
 
 
-def best_of(function):
+def best_of(function, runs=RUNS):
     times = []
-    for _ in range(RUNS):
+    for _ in range(runs):
         start = time.perf_counter()
         function()
         times.append((time.perf_counter() - start) * 1000.0)
     return min(times)
-
-
-def best_of_one(function):
-    start = time.perf_counter()
-    function()
-    return (time.perf_counter() - start) * 1000.0
 
 
 def main():
@@ -54,7 +49,13 @@ def main():
     for number, path in enumerate(sys.argv[1:], start=1):
         rgba = Image.open(path).convert("RGB").convert("RGBA")
         encoded = io.BytesIO()
-        png_ms = best_of_one(lambda: rgba.save(encoded, "PNG"))
+
+        def save():
+            encoded.seek(0)
+            encoded.truncate()
+            rgba.save(encoded, "PNG")
+
+        png_ms = best_of(save, PNG_RUNS)
         figures += [f"png_ms_{number}={png_ms:.1f}", f"png_bytes_{number}={len(encoded.getvalue())}"]
     print(" ".join(figures))
     return 0

@@ -7,8 +7,9 @@ if(LUMIVANE_CORE_ONLY)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
-    # The PNG encoder deflates with zlib itself, several pieces at once.
+    # The PNG encoder deflates itself, several pieces at once, with zlib and libdeflate.
     find_package(ZLIB REQUIRED)
+    pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
     find_package(nlohmann_json 3.10 REQUIRED)
     find_package(fmt REQUIRED)
     find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)

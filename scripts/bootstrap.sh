@@ -21,7 +21,7 @@ WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}"
 DEBIAN_PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates ccache
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libvips-dev zlib1g-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libvips-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil clang-format
     xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
     g++-mingw-w64-x86-64 googletest wine64

@@ -1,12 +1,10 @@
 #pragma once
 // The PNG encoder of saved results: RGBA, 8 bits per channel, the alpha fully opaque, no metadata.
 //
-// Each row gets the PNG filter whose output has the least entropy, and the filtered rows are
-// deflated by zlib at level 6 with its strategy for filtered data, on several threads at once: the
-// image is cut into pieces, each piece is deflated with the 32 KiB before it as its dictionary and
-// ends on a byte boundary, so the pieces join into the one zlib stream that PNG requires and
-// compress almost as well as one stream would. The bytes go to the sink band by band as they are
-// made, so a large photo's file never sits in memory whole.
+// Each row gets the PNG filter whose output has the least entropy (png_row_filter.h). The filtered
+// rows are cut into pieces that several threads deflate at once, each piece by the method that suits
+// its bytes (deflate_piece.h), and joined into the one zlib stream that PNG requires. The bytes go
+// to the sink band by band as they are made, so a large photo's file never sits in memory whole.
 //
 // May be called on any thread; it starts and joins its own worker threads before it returns.
 
