@@ -13,10 +13,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 CTEST_ARGS=(--output-on-failure -j"$(nproc)" --timeout 300)
 # The test programs whose tests run under ThreadSanitizer (CTest labels, one per test program): the
-# UI scheduler's and the denoise and save jobs'. The jobs' tests in the window (workspace_ui) are not
-# among them yet: under ThreadSanitizer one of them times out and a cancel test misses its slow tile.
-THREAD_TEST_LABELS='^(shell_ui|workspace)$'
-THREAD_TEST_TARGETS="shell_ui_tests workspace_tests"
+# UI scheduler's, and the denoise and save jobs' on their own and in the window.
+THREAD_TEST_LABELS='^(shell_ui|workspace|workspace_ui)$'
+THREAD_TEST_TARGETS="shell_ui_tests workspace_tests workspace_ui_tests"
 
 # The warnings fail the Linux build only: the sanitizers' instrumentation changes what GCC's
 # flow-based warnings (-Wnull-dereference, -Wmaybe-uninitialized) see, so those builds only show them.

@@ -45,7 +45,11 @@ const char* __tsan_default_suppressions() {
     // Qt Core runs that pool: its pooled threads share Qt's own strings and condition variables,
     // synchronised by Qt's thread joins and atomics, which the uninstrumented library does not show
     // to ThreadSanitizer (both sides of those reports are in Qt Core).
-    return "race:libQt6Gui.so\n"
+    // libvips copies pixels between its workers' buffers through memcpy, which ThreadSanitizer
+    // intercepts even there: each copy was reported and then suppressed, which made a window test
+    // thirty times slower. Calls from libvips into the intercepted C library are not checked at all.
+    return "called_from_lib:libvips.so\n"
+           "race:libQt6Gui.so\n"
            "race:libQt6Core.so\n"
            "race:libonnxruntime.so\n"
            "race:libvips.so\n"
