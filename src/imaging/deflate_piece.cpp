@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace lumivane {
