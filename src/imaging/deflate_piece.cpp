@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <memory>
-#include <new>
 #include <stdexcept>
+
+#include "imaging/libdeflate_compressor.h"
 
 namespace lumivane {
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t WINDOW_BYTES = 32768;   // how far back deflate may reach
 constexpr int RAW_DEFLATE_WINDOW_BITS = -15;  // no zlib header or trailer: the pieces are joined
-constexpr int MATCH_SEARCH_LEVEL = 7;         // libdeflate's lazy search at its greater depth
+constexpr int MATCH_SEARCH_LEVEL = 6;         // libdeflate's default: its lazy search
 constexpr int FILTERED_ZLIB_LEVEL = 4;        // zlib's shortest search that still honours its strategy
 constexpr int ZLIB_MEMORY_LEVEL = 9;
 constexpr std::size_t SAMPLE_BYTES = std::size_t{64} << 10;
@@ -28,17 +28,9 @@ std::uint32_t adler_of(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint32_t>(adler32_z(adler32(0L, Z_NULL, 0), bytes.data(), bytes.size()));
 }
 
-struct LibdeflateCompressorFree {
-    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-};
-
 // The whole piece as one complete raw deflate stream, its last block marked final.
 std::vector<std::uint8_t> libdeflate_stream(std::span<const std::uint8_t> data) {
-    const std::unique_ptr<libdeflate_compressor, LibdeflateCompressorFree> compressor(
-        libdeflate_alloc_compressor(MATCH_SEARCH_LEVEL));
-    if (!compressor) {
-        throw std::bad_alloc();
-    }
+    const LibdeflateCompressor compressor = make_libdeflate_compressor(MATCH_SEARCH_LEVEL);
     std::vector<std::uint8_t> bytes(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
     const std::size_t size =
         libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), bytes.data(), bytes.size());

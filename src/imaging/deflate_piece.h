@@ -15,8 +15,8 @@
 namespace lumivane {
 
 enum class DeflateMethod {
-    // libdeflate's thorough lazy match search, without a dictionary: smooth images, whose filtered
-    // rows repeat, shrink most with it, and it is faster than zlib's equivalent.
+    // libdeflate's lazy match search at its default depth, without a dictionary: images whose
+    // filtered rows repeat shrink most with it, and it is faster than zlib's equivalent.
     MatchSearch,
     // zlib at a short search with its strategy for filtered data, which codes short matches as
     // literals, primed with the bytes before the piece: on noise, matches are few, and its Huffman

@@ -1,7 +1,7 @@
 #pragma once
 // The PNG encoder of saved results: RGBA, 8 bits per channel, the alpha fully opaque, no metadata.
 //
-// Each row gets the PNG filter whose output has the least entropy (png_row_filter.h). The filtered
+// Each row gets the PNG filter whose trial compression is smallest (png_row_filter.h). The filtered
 // rows are cut into pieces that several threads deflate at once, each piece by the method that suits
 // its bytes (deflate_piece.h), and joined into the one zlib stream that PNG requires. The bytes go
 // to the sink band by band as they are made, so a large photo's file never sits in memory whole.

@@ -1,17 +1,28 @@
 #pragma once
-// PNG's row filters for 8-bit RGBA rows, each row with the filter whose output has the least
-// entropy. Estimated on the colour bytes alone: the alpha bytes filter to the same value whatever
-// the choice. An order-0 entropy estimate picks better than the sum of magnitudes that libpng and
-// Pillow use, and so leaves deflate less to do.
+// PNG's row filters for 8-bit RGBA rows, each row with the filter that deflate compresses best.
 //
-// One object per thread: it keeps its working histograms.
+// The candidates are tried on a sample of the row with libdeflate's fastest level, and the smallest
+// output wins. A compressor's own judgement sees what estimates of the bytes' spread (the sum of
+// magnitudes that libpng and Pillow use, or an entropy) miss: on photos the "up" filter often
+// leaves repeats within the row that deflate codes as matches, where those estimates pick Paeth and
+// make files up to 10 % larger.
+//
+// The candidates are sub, up and average. Judged on a sample, Paeth (and none) won rows that they
+// lose over the whole row, and the files grew; trying every filter on whole rows costs more time than
+// the deflate that follows.
+//
+// One object per thread: it keeps its compressor and working rows.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "imaging/libdeflate_compressor.h"
+
 namespace lumivane {
+
+// PNG's filter types, as written before each filtered row.
+enum class PngFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
 
 class PngRowFilter {
   public:
@@ -22,17 +33,14 @@ class PngRowFilter {
     void filter(const std::uint8_t* row, const std::uint8_t* previous, std::uint8_t* out);
 
   private:
-    static constexpr int FILTER_COUNT = 5;  // None, Sub, Up, Average, Paeth
-
-    int best_type(const std::uint8_t* row, const std::uint8_t* previous);
-    void apply(int type, const std::uint8_t* row, const std::uint8_t* previous, std::uint8_t* out) const;
+    PngFilter best_type(const std::uint8_t* row, const std::uint8_t* previous);
 
     std::size_t row_bytes_;
+    std::size_t sample_bytes_;
     std::vector<std::uint8_t> zero_row_;
-    static constexpr int COLOURS = 3;
-    // Per filter and colour channel: counting each channel apart keeps consecutive increments of
-    // the same count (runs of zeros are common) from waiting on each other.
-    std::array<std::array<std::array<std::uint32_t, 256>, COLOURS>, FILTER_COUNT> histograms_{};
+    std::vector<std::uint8_t> trial_;       // one candidate's filtered sample
+    std::vector<std::uint8_t> compressed_;  // room for the trial's output, which is thrown away
+    LibdeflateCompressor trial_compressor_;
 };
 
 }  // namespace lumivane
