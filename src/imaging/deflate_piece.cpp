@@ -41,16 +41,20 @@ std::vector<std::uint8_t> libdeflate_stream(std::span<const std::uint8_t> data) 
     return bytes;
 }
 
-class ZlibInflater {
+// Owns a zlib stream: begun by the given call (inflateInit2 or deflateInit2 on the stream), ended
+// by End.
+template <auto End>
+class ZlibStream {
   public:
-    ZlibInflater() {
-        if (inflateInit2(&stream_, RAW_DEFLATE_WINDOW_BITS) != Z_OK) {
+    template <typename Begin>
+    explicit ZlibStream(Begin begin) {
+        if (begin(stream_) != Z_OK) {
             throw std::runtime_error("cannot encode the image: zlib could not start");
         }
     }
-    ~ZlibInflater() { inflateEnd(&stream_); }
-    ZlibInflater(const ZlibInflater&) = delete;
-    ZlibInflater& operator=(const ZlibInflater&) = delete;
+    ~ZlibStream() { End(&stream_); }
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
     z_stream& stream() { return stream_; }
 
   private:
@@ -65,7 +69,8 @@ struct FinalBlock {
 // Walks a complete raw deflate stream block by block (zlib stops after each block's end code and
 // tells how many bits of the bytes it took are still unread).
 FinalBlock find_final_block(std::span<const std::uint8_t> stream_bytes) {
-    ZlibInflater inflater;
+    ZlibStream<inflateEnd> inflater(
+        [](z_stream& stream) { return inflateInit2(&stream, RAW_DEFLATE_WINDOW_BITS); });
     z_stream& stream = inflater.stream();
     std::vector<std::uint8_t> scratch(std::size_t{64} << 10);
     stream.next_in = const_cast<Bytef*>(stream_bytes.data());
@@ -109,27 +114,13 @@ void make_continuable(std::vector<std::uint8_t>& bytes) {
     bytes.insert(bytes.end(), EMPTY_STORED_BLOCK_LENGTHS.begin(), EMPTY_STORED_BLOCK_LENGTHS.end());
 }
 
-class ZlibDeflater {
-  public:
-    ZlibDeflater() {
-        if (deflateInit2(&stream_, FILTERED_ZLIB_LEVEL, Z_DEFLATED, RAW_DEFLATE_WINDOW_BITS,
-                         ZLIB_MEMORY_LEVEL, Z_FILTERED) != Z_OK) {
-            throw std::runtime_error("cannot encode the image: zlib could not start");
-        }
-    }
-    ~ZlibDeflater() { deflateEnd(&stream_); }
-    ZlibDeflater(const ZlibDeflater&) = delete;
-    ZlibDeflater& operator=(const ZlibDeflater&) = delete;
-    z_stream& stream() { return stream_; }
-
-  private:
-    z_stream stream_{};
-};
-
 // flush: Z_SYNC_FLUSH ends the piece on a byte boundary, Z_FINISH ends the stream.
 std::vector<std::uint8_t> zlib_piece(std::span<const std::uint8_t> data,
                                      std::span<const std::uint8_t> history, int flush) {
-    ZlibDeflater deflater;
+    ZlibStream<deflateEnd> deflater([](z_stream& stream) {
+        return deflateInit2(&stream, FILTERED_ZLIB_LEVEL, Z_DEFLATED, RAW_DEFLATE_WINDOW_BITS,
+                            ZLIB_MEMORY_LEVEL, Z_FILTERED);
+    });
     z_stream& stream = deflater.stream();
     const auto dictionary = history.last(std::min(history.size(), WINDOW_BYTES));
     if (!dictionary.empty() &&
