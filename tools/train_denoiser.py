@@ -2,12 +2,18 @@
 """Trains the shipped denoiser and exports it to ONNX.
 
     /usr/bin/python3 tools/train_denoiser.py --work .train
+    /usr/bin/python3 tools/train_denoiser.py --work .train --compact resources/models/training-checkpoint.pt
     /usr/bin/python3 tools/train_denoiser.py --work .train --export resources/models/lumivane-denoiser.onnx
 
-Training resumes from WORK/checkpoint.pt, so an interrupted run continues where it stopped; the log
-goes to WORK/train.log. With fixed seeds the same command reproduces the model (up to the rounding
-order of the CPU's threads). Needs Debian's python3-torch, python3-opencv, python3-skimage,
-libopenblas0-pthread and the wallpaper packages that tools/denoiser/photos.py lists.
+Training resumes from WORK/checkpoint.pt, so an interrupted run continues where it stopped; without one
+it resumes from the compact checkpoint that the repository carries (resources/models/
+training-checkpoint.pt), and without that too it starts from the weights of the shipped ONNX model
+that fit (blocks the network has gained start as the identity). --compact writes the latest state
+small enough to commit (the optimiser's moments in bfloat16), so that a run that outlives a sitting
+continues in the next. The log goes to WORK/train.log. With fixed seeds the same command reproduces
+the model (up to the rounding order of the CPU's threads). Needs Debian's python3-torch,
+python3-opencv, python3-skimage, python3-onnx, libopenblas0-pthread and the wallpaper packages that
+tools/denoiser/photos.py lists.
 """
 
 import argparse
@@ -21,16 +27,21 @@ import torch
 from torch.nn import functional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from denoiser import network, noise, photos  # noqa: E402
+from denoiser import camera, network, noise, photos  # noqa: E402
 
 SEED = 20261216
 PATCH = 96
 BATCH = 16
-LEARNING_RATE = 1e-3
+STEPS = 12000
+LEARNING_RATE = 5e-4  # a fine-tune of the shipped weights: half the rate they were first trained at
 FINAL_LEARNING_RATE = 1e-5
+WARM_UP = 200
 CHECKPOINT_EVERY = 50
-VALIDATE_EVERY = 250
+VALIDATE_EVERY = 500
 ONNX_OPSET = 17
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SHIPPED_MODEL = os.path.join(ROOT, "resources", "models", "lumivane-denoiser.onnx")
+CARRIED_CHECKPOINT = os.path.join(ROOT, "resources", "models", "training-checkpoint.pt")
 
 
 def log(work, text):
@@ -41,10 +52,10 @@ def log(work, text):
 
 
 def learning_rate(step, steps):
-    """Linear warm-up over the first 200 steps, then a cosine down to the final rate."""
-    if step < 200:
-        return LEARNING_RATE * (step + 1) / 200
-    progress = (step - 200) / max(1, steps - 200)
+    """Linear warm-up over the first steps, then a cosine down to the final rate."""
+    if step < WARM_UP:
+        return LEARNING_RATE * (step + 1) / WARM_UP
+    progress = min(1.0, (step - WARM_UP) / max(1, steps - WARM_UP))
     return FINAL_LEARNING_RATE + 0.5 * (LEARNING_RATE - FINAL_LEARNING_RATE) * (1 + math.cos(math.pi * progress))
 
 
@@ -52,15 +63,9 @@ def random_batch(images, weights, rng):
     clean, noisy = [], []
     for _ in range(BATCH):
         image = images[rng.choice(len(images), p=weights)]
-        top = int(rng.integers(0, image.shape[0] - PATCH + 1))
-        left = int(rng.integers(0, image.shape[1] - PATCH + 1))
-        patch = image[top:top + PATCH, left:left + PATCH]
-        patch = np.rot90(patch, int(rng.integers(4)))
-        if rng.random() < 0.5:
-            patch = patch[:, ::-1]
-        patch = np.ascontiguousarray(patch)
-        clean.append(patch)
-        noisy.append(noise.training_noisy(patch, rng))
+        degraded, target = noise.training_pair(image, PATCH, rng)
+        noisy.append(degraded)
+        clean.append(target)
 
     def tensor(patches):
         # Channels-last is the layout in which oneDNN's convolutions run fastest on the CPU.
@@ -75,24 +80,67 @@ def psnr(a, b):
     return 10 * math.log10(1.0 / max(mse, 1e-12))
 
 
-def validate(model, crops, sigma=25.0):
+def to_tensor(array):
+    return torch.from_numpy(np.ascontiguousarray(array)).permute(2, 0, 1)[None].float() / 255.0
+
+
+def validate(model, crops):
+    """Mean PSNR on the held-out crops (on their 384 × 384 centres, for time) of Gaussian noise of
+    sigma 25, of the benchmark's medium camera noise, and of the clean crop given as it is."""
     rng = np.random.default_rng(SEED + 1)
+    pairs = {"sigma 25": [], "camera medium": [], "clean": []}
+    for index, crop in enumerate(crops):
+        offset = (crop.shape[0] - 384) // 2
+        crop = crop[offset:offset + 384, offset:offset + 384]
+        pairs["sigma 25"].append((noise.gaussian_noisy(crop, 25.0, rng), crop))
+        pairs["camera medium"].append(camera.photograph(crop, camera.benchmark_camera("medium", index, SEED), rng))
+        pairs["clean"].append((crop, crop))
     model.eval()
-    scores = []
     with torch.no_grad():
-        for crop in crops:
-            noisy = noise.gaussian_noisy(crop, sigma, rng)
-            to_tensor = lambda array: torch.from_numpy(array).permute(2, 0, 1)[None].float() / 255.0  # noqa: E731
-            restored = model(to_tensor(noisy)).clamp(0, 1).mul(255).round().div(255)
-            scores.append(psnr(restored, to_tensor(crop)))
+        scores = {name: float(np.mean([psnr(model(to_tensor(noisy)).clamp(0, 1).mul(255).round().div(255),
+                                            to_tensor(target)) for noisy, target in values]))
+                  for name, values in pairs.items()}
     model.train()
-    return float(np.mean(scores))
+    return ", ".join(f"{name} {value:.2f} dB" for name, value in scores.items())
 
 
-def save_checkpoint(work, state):
-    path = os.path.join(work, "checkpoint.pt")
+def save_checkpoint(path, state):
     torch.save(state, path + ".tmp")
     os.replace(path + ".tmp", path)
+
+
+def compact(state):
+    """The state with the optimiser's moments in bfloat16 (its range, half the bytes): small enough to
+    commit, and precise enough for Adam to go on from."""
+    optimizer = {"param_groups": state["optimizer"]["param_groups"],
+                 "state": {key: {name: value.to(torch.bfloat16) if torch.is_tensor(value) and value.dim() else value
+                                 for name, value in moments.items()}
+                           for key, moments in state["optimizer"]["state"].items()}}
+    return dict(state, optimizer=optimizer)
+
+
+def expand(state):
+    for moments in state["optimizer"]["state"].values():
+        for name, value in moments.items():
+            if torch.is_tensor(value) and value.dtype == torch.bfloat16:
+                moments[name] = value.float()
+    return state
+
+
+def shipped_weights(model, path):
+    """The shipped ONNX model's weights for every parameter of the same name and shape; the rest keep
+    their initial values (a block's zero output convolution makes a new block the identity)."""
+    import onnx
+    from onnx import numpy_helper
+    stored = {initializer.name.removeprefix("inner."): numpy_helper.to_array(initializer)
+              for initializer in onnx.load(path).graph.initializer}
+    state = model.state_dict()
+    taken = [name for name, value in state.items()
+             if name in stored and tuple(stored[name].shape) == tuple(value.shape)]
+    for name in taken:
+        state[name] = torch.from_numpy(stored[name].copy())
+    model.load_state_dict(state)
+    return len(taken), len(state)
 
 
 def export(model, path):
@@ -123,9 +171,10 @@ def export(model, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", default=".train", help="folder of the checkpoint and the log")
-    parser.add_argument("--steps", type=int, default=3600, help="training steps in all")
+    parser.add_argument("--steps", type=int, default=STEPS, help="training steps in all")
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--export", metavar="ONNX", help="write the trained network to this ONNX file")
+    parser.add_argument("--compact", metavar="PT", help="write the latest checkpoint, compacted, to this file")
     arguments = parser.parse_args()
     os.makedirs(arguments.work, exist_ok=True)
     torch.set_num_threads(arguments.threads)
@@ -136,17 +185,28 @@ def main():
     rng = np.random.default_rng(SEED)
     step = 0
     checkpoint_path = os.path.join(arguments.work, "checkpoint.pt")
-    if os.path.exists(checkpoint_path):
-        state = torch.load(checkpoint_path)
+    resume_from = next((path for path in (checkpoint_path, CARRIED_CHECKPOINT) if os.path.exists(path)), None)
+    if resume_from:
+        state = expand(torch.load(resume_from))
         model.load_state_dict(state["model"])
         optimizer.load_state_dict(state["optimizer"])
         rng.bit_generator.state = state["rng"]
         torch.set_rng_state(state["torch_rng"])
         step = state["step"]
+        origin = f"{resume_from} at step {step}"
+    else:
+        taken, total = shipped_weights(model, SHIPPED_MODEL)
+        origin = f"the shipped model's weights ({taken} of {total} tensors)"
 
     if arguments.export:
         export(model, arguments.export)
         log(arguments.work, f"exported step {step} to {arguments.export}")
+        return
+    if arguments.compact:
+        if not resume_from:
+            parser.error("no checkpoint to compact")
+        save_checkpoint(arguments.compact, compact(state))
+        log(arguments.work, f"compacted step {step} to {arguments.compact}")
         return
 
     images = photos.load_training_photos()
@@ -155,7 +215,7 @@ def main():
     validation = photos.validation_crops()
     log(arguments.work, f"{len(images)} training photos ({weights.size} weighted by area), "
         f"{len(validation)} validation crops; {network.parameter_count(model)} parameters, "
-        f"{network.flops_per_pixel(model) / 1000:.1f} k FLOPs per pixel; resuming at step {step}")
+        f"{network.flops_per_pixel(model) / 1000:.1f} k FLOPs per pixel; starting from {origin}")
 
     model.train()
     smoothed, started, first_step = None, time.time(), step
@@ -176,13 +236,13 @@ def main():
             print(f"\rstep {step}/{arguments.steps}  loss {smoothed:.5f}  {rate:.2f} s/step  "
                   f"ETA {remaining / 3600:.1f} h   ", end="", flush=True)
         if step % CHECKPOINT_EVERY == 0 or step == arguments.steps:
-            save_checkpoint(arguments.work, {"model": model.state_dict(), "optimizer": optimizer.state_dict(),
-                                             "rng": rng.bit_generator.state, "torch_rng": torch.get_rng_state(),
-                                             "step": step})
+            save_checkpoint(checkpoint_path, {"model": model.state_dict(), "optimizer": optimizer.state_dict(),
+                                              "rng": rng.bit_generator.state, "torch_rng": torch.get_rng_state(),
+                                              "step": step})
         if step % VALIDATE_EVERY == 0 or step == arguments.steps:
             print()
             log(arguments.work, f"step {step}: loss {smoothed:.5f}, lr {learning_rate(step, arguments.steps):.2e}, "
-                f"validation PSNR at sigma 25: {validate(model, validation):.2f} dB")
+                f"validation: {validate(model, validation)}")
     log(arguments.work, "training done")
 
 

@@ -19,7 +19,10 @@ from torch.nn import functional
 SIZE_MULTIPLE = 8
 FULL_WIDTH = 16
 WIDTHS = (32, 64, 128)
-BLOCKS = (1, 1, 2)  # residual blocks at 1/2 and 1/4 (each on the way down and up), and at 1/8
+# Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4 and 1/2. The bottom
+# and the last half-size level have the most: a camera's noise is correlated over several pixels and
+# between the colours, and its blotches want the wide view of the bottom level.
+BLOCKS = (1, 1, 4, 1, 2)
 
 
 class ResidualBlock(nn.Module):
@@ -54,8 +57,8 @@ class LumivaneDenoiser(nn.Module):
         self.down1, self.encoder1 = down(full_width, w1), blocks(w1, counts[0])
         self.down2, self.encoder2 = down(w1, w2), blocks(w2, counts[1])
         self.down3, self.middle = down(w2, w3), blocks(w3, counts[2])
-        self.up3, self.decoder2 = up(w3, w2), blocks(w2, counts[1])
-        self.up2, self.decoder1 = up(w2, w1), blocks(w1, counts[0])
+        self.up3, self.decoder2 = up(w3, w2), blocks(w2, counts[3])
+        self.up2, self.decoder1 = up(w2, w1), blocks(w1, counts[4])
         self.up1 = up(w1, full_width)
         self.tail = nn.Conv2d(full_width, 3, 3, padding=1)
         nn.init.zeros_(self.tail.weight)

@@ -1,7 +1,11 @@
 """The noise the network learns to remove, and the fixed noise the quality benchmark adds.
 
 Training noise, drawn per patch:
-- Gaussian noise with a sigma from 0 to 55 (of 255), independent per channel;
+- for half of the patches, a camera's own noise (camera.py): Poisson-Gaussian noise on a Bayer mosaic of
+  the photo turned back into raw light, developed again, for most with a JPEG; a quarter of these are
+  seen at half the size, where the grain is finer;
+- for a few, no noise at all, so that clean detail stays as it is;
+- for the rest, Gaussian noise with a sigma from 0 to 55 (of 255), independent per channel;
 - for a share of the patches, signal-dependent (Poisson-Gaussian) noise instead, whose variance grows
   with the brightness as a camera sensor's does;
 - the result clipped and rounded to 8 bits, as a photo file holds it;
@@ -11,6 +15,11 @@ Training noise, drawn per patch:
 import cv2
 import numpy as np
 
+from . import camera
+
+CAMERA_SHARE = 0.5
+REDUCED_SHARE = 0.25  # of the camera's patches
+CLEAN_SHARE = 0.08
 MAX_SIGMA = 55.0
 POISSON_SHARE = 0.3
 JPEG_SHARE = 0.25
@@ -47,3 +56,29 @@ def training_noisy(clean, rng):
         if ok:
             noisy = cv2.imdecode(encoded, cv2.IMREAD_COLOR)[:, :, ::-1]
     return noisy
+
+
+def random_crop(image, size, rng):
+    top = int(rng.integers(0, image.shape[0] - size + 1))
+    left = int(rng.integers(0, image.shape[1] - size + 1))
+    return image[top:top + size, left:left + size]
+
+
+def training_pair(image, size, rng):
+    """(noisy, target) patches of size × size from a random place of an 8-bit RGB photo, in a random
+    orientation. The target is the clean patch, or for a camera's noise what that camera makes of it
+    in perfect light."""
+    choice = rng.random()
+    reduced = choice < CAMERA_SHARE * REDUCED_SHARE
+    patch = random_crop(image, 2 * size if reduced else size, rng)
+    patch = np.rot90(patch, int(rng.integers(4)))
+    if rng.random() < 0.5:
+        patch = patch[:, ::-1]
+    patch = np.ascontiguousarray(patch)
+    if reduced:
+        return camera.photograph_reduced(patch, camera.random_camera(rng), rng)
+    if choice < CAMERA_SHARE:
+        return camera.photograph(patch, camera.random_camera(rng), rng)
+    if choice < CAMERA_SHARE + CLEAN_SHARE:
+        return patch, patch
+    return training_noisy(patch, rng), patch

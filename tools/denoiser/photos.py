@@ -12,17 +12,21 @@ import cv2
 import numpy as np
 
 PLASMA = "/usr/share/wallpapers"  # plasma-workspace-wallpapers
-BACKGROUNDS = "/usr/share/backgrounds"  # lomiri-wallpapers, ukui-wallpapers
+BACKGROUNDS = "/usr/share/backgrounds"  # lomiri-wallpapers (and -16.04), ukui-wallpapers
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"  # python3-skimage
 
-DEBIAN_PACKAGES = ["plasma-workspace-wallpapers", "lomiri-wallpapers", "ukui-wallpapers", "python3-skimage"]
+# gnome-backgrounds, sway-backgrounds and lomiri-wallpapers-20.04 were looked through too: Debian 12's
+# versions carry renderings and drawings only, so none of their files is used.
+DEBIAN_PACKAGES = ["plasma-workspace-wallpapers", "lomiri-wallpapers", "lomiri-wallpapers-16.04", "ukui-wallpapers",
+                   "python3-skimage"]
 
 # Plasma wallpaper folders that hold a photograph (the others are drawings or renderings).
 PLASMA_PHOTOS = ["BytheWater", "ColdRipple", "ColorfulCups", "DarkestHour", "EveningGlow", "FallenLeaf", "Grey",
                  "OneStandsOut", "Path", "summer_1am"]
 BACKGROUND_PHOTOS = ["Bridge_by_Sander_Klootwijk.jpg", "Dragonfly_by_Bolly.jpg", "Kleiber_by_Lukas_Baubkus.jpg",
                      "Picture_0B_by_freespace.jpg", "Picture_1A_by_freespace.jpg", "Wine_by_Jakkub_Mede.jpg",
-                     "aitzgorri_by_Aitzol_Berasategi.jpg", "free_by_Peter_Nerlich.jpg",
+                     "aitzgorri_by_Aitzol_Berasategi.jpg", "analogpattern_by_Peter_Nerlich.jpg",
+                     "free_by_Peter_Nerlich.jpg", "greentock_by_Peter_Nerlich.jpg",
                      "friends_by_Aitzol_Berasategi.jpg", "life_by_Aitzol_Berasategi.jpg",
                      "picosdeeuropa_by_Aitzol_Berasategi.jpg", "seeding_by_Clements_Engelhardt.jpg",
                      "sunset_by_Aitzol_Berasategi.jpg"]

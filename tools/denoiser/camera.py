@@ -1,0 +1,218 @@
+"""A camera's noise, made from a clean photo by running it backwards and forwards through a camera.
+
+A camera's noise is not independent per pixel: the sensor adds shot noise (growing with the light)
+and read noise to a raw Bayer mosaic; demosaicking spreads each sample over two or three pixels and
+between the colours; the white balance amplifies red and blue more than green; the colour matrix
+mixes the channels' noise; the tone curve and gamma bend it; sharpening and the JPEG (often with
+4:2:0 chroma) smear it into coloured blotches. So the clean photo is first turned back into linear
+raw light (inverse tone curve, inverse colour matrix, inverse white balance), mosaicked, given
+Poisson-Gaussian noise, and developed again with one of OpenCV's three demosaickers.
+
+The reference of a noisy photo is the same development of the same mosaic without the noise, the
+noise reduction and the JPEG: what that camera would have made of the scene in perfect light.
+"""
+
+import dataclasses
+import io
+
+import cv2
+import numpy as np
+from PIL import Image
+
+# OpenCV names a Bayer pattern by the second row's first two samples; this is the code that develops
+# the RGGB mosaic that mosaic() samples (red at the top left).
+DEMOSAICKERS = {
+    "bilinear": cv2.COLOR_BayerBG2RGB,
+    "vng": cv2.COLOR_BayerBG2RGB_VNG,
+    "edge-aware": cv2.COLOR_BayerBG2RGB_EA,
+}
+
+# Colour matrices from camera RGB to linear sRGB, each row summing to 1 (white stays white): the
+# spread of a few common sensors, mixed at random for every photo.
+CAMERA_TO_SRGB = np.array([
+    [[1.75, -0.62, -0.13], [-0.22, 1.56, -0.34], [0.02, -0.52, 1.50]],
+    [[1.62, -0.50, -0.12], [-0.18, 1.45, -0.27], [0.04, -0.60, 1.56]],
+    [[1.90, -0.80, -0.10], [-0.25, 1.60, -0.35], [0.05, -0.45, 1.40]],
+    [[1.48, -0.37, -0.11], [-0.15, 1.38, -0.23], [0.00, -0.42, 1.42]],
+], dtype=np.float32)
+
+
+@dataclasses.dataclass
+class Camera:
+    """One camera's development of one photo. shot and read set the sensor noise: its variance at a
+    linear raw value x is shot·x + read², in units of the full scale."""
+    shot: float
+    read: float
+    red_gain: float = 2.0
+    blue_gain: float = 1.7
+    exposure_gain: float = 1.0
+    camera_to_srgb: np.ndarray = dataclasses.field(default_factory=lambda: np.eye(3, dtype=np.float32))
+    demosaicker: str = "edge-aware"
+    tone_curve: bool = False  # an S-shaped tone curve before the sRGB gamma, as many cameras apply
+    sharpening: float = 0.0  # unsharp-mask amount, on the noisy and the reference development alike
+    noise_reduction: float = 0.0  # a light in-camera blur of the noisy development, 0..1
+    jpeg_quality: int = 0  # 0: no JPEG
+    chroma_subsampling: bool = True  # JPEG 4:2:0 rather than 4:4:4
+
+
+def read_noise_for(shot, rng=None):
+    """The read noise that goes with a shot noise on real sensors: the two grow together with the ISO
+    (a log-linear fit of measured sensors, with some scatter when rng is given)."""
+    scatter = rng.normal(0.0, 0.25) if rng is not None else 0.0
+    return float(np.sqrt(np.exp(2.18 * np.log(shot) + 1.20 + scatter)))
+
+
+def random_camera(rng, shot_range=(1e-4, 2e-2)):
+    """A camera drawn at random: ISO from low to beyond the benchmark's heaviest, any white balance of
+    daylight to tungsten, exposures from a third of a stop over to two thirds under, one of the
+    demosaickers, and for most photos a JPEG of quality 70 to 95."""
+    shot = float(np.exp(rng.uniform(np.log(shot_range[0]), np.log(shot_range[1]))))
+    weights = rng.dirichlet(np.ones(len(CAMERA_TO_SRGB)))
+    return Camera(
+        shot=shot,
+        read=read_noise_for(shot, rng),
+        red_gain=float(rng.uniform(1.6, 2.5)),
+        blue_gain=float(rng.uniform(1.4, 2.1)),
+        exposure_gain=float(rng.uniform(0.8, 1.6)),
+        camera_to_srgb=np.tensordot(weights, CAMERA_TO_SRGB, axes=1).astype(np.float32)
+        if rng.random() < 0.7 else np.eye(3, dtype=np.float32),
+        demosaicker=str(rng.choice(list(DEMOSAICKERS))),
+        tone_curve=bool(rng.random() < 0.5),
+        sharpening=float(rng.uniform(0.2, 1.0)) if rng.random() < 0.3 else 0.0,
+        noise_reduction=float(rng.uniform(0.2, 0.8)) if rng.random() < 0.2 else 0.0,
+        jpeg_quality=int(rng.integers(70, 96)) if rng.random() < 0.8 else 0,
+        chroma_subsampling=bool(rng.random() < 0.6),
+    )
+
+
+def srgb_to_linear(values):
+    return np.where(values <= 0.04045, values / 12.92, ((values + 0.055) / 1.055) ** 2.4)
+
+
+def linear_to_srgb(values):
+    values = np.clip(values, 0.0, 1.0)
+    return np.where(values <= 0.0031308, values * 12.92, 1.055 * np.power(values, 1 / 2.4) - 0.055)
+
+
+def tone_curve(values):
+    """A smoothstep S-curve, the shape a camera's picture style gives."""
+    values = np.clip(values, 0.0, 1.0)
+    return 3.0 * values ** 2 - 2.0 * values ** 3
+
+
+def inverse_tone_curve(values):
+    values = np.clip(values, 0.0, 1.0)
+    return 0.5 - np.sin(np.arcsin(np.clip(1.0 - 2.0 * values, -1.0, 1.0)) / 3.0)
+
+
+def unprocess(clean, camera):
+    """8-bit sRGB H × W × 3 to linear camera RGB as the sensor saw it, before the white balance."""
+    values = clean.astype(np.float32) / 255.0
+    if camera.tone_curve:
+        values = inverse_tone_curve(values)
+    linear = srgb_to_linear(values)
+    linear = linear @ np.linalg.inv(camera.camera_to_srgb).T.astype(np.float32)
+    gains = np.array([camera.red_gain, 1.0, camera.blue_gain], dtype=np.float32) * camera.exposure_gain
+    return np.clip(linear / gains, 0.0, 1.0).astype(np.float32)
+
+
+def mosaic(linear):
+    """The RGGB Bayer samples of linear camera RGB (H and W even)."""
+    raw = np.empty(linear.shape[:2], dtype=np.float32)
+    raw[0::2, 0::2] = linear[0::2, 0::2, 0]
+    raw[0::2, 1::2] = linear[0::2, 1::2, 1]
+    raw[1::2, 0::2] = linear[1::2, 0::2, 1]
+    raw[1::2, 1::2] = linear[1::2, 1::2, 2]
+    return raw
+
+
+def add_sensor_noise(raw, camera, rng):
+    variance = camera.shot * np.clip(raw, 0.0, None) + camera.read ** 2
+    return raw + rng.standard_normal(raw.shape).astype(np.float32) * np.sqrt(variance)
+
+
+def demosaic(raw, demosaicker):
+    """Linear camera RGB from the mosaic. VNG takes 8 bits only, so it runs on a square-root encoding
+    whose steps are finest in the shadows, as a camera's raw converter keeps them."""
+    raw = np.clip(raw, 0.0, 1.0)
+    if demosaicker == "vng":
+        encoded = np.rint(np.sqrt(raw) * 255.0).astype(np.uint8)
+        return (cv2.cvtColor(encoded, DEMOSAICKERS[demosaicker]).astype(np.float32) / 255.0) ** 2
+    encoded = np.rint(raw * 65535.0).astype(np.uint16)
+    return cv2.cvtColor(encoded, DEMOSAICKERS[demosaicker]).astype(np.float32) / 65535.0
+
+
+def develop(linear, camera, noise_reduction):
+    """Linear camera RGB to 8-bit sRGB: white balance, colour matrix, tone, sharpening."""
+    gains = np.array([camera.red_gain, 1.0, camera.blue_gain], dtype=np.float32) * camera.exposure_gain
+    values = np.clip(linear * gains, 0.0, 1.0) @ camera.camera_to_srgb.T
+    values = linear_to_srgb(values)
+    if camera.tone_curve:
+        values = tone_curve(values)
+    values = values.astype(np.float32)
+    if noise_reduction > 0:
+        values = cv2.bilateralFilter(values, 5, 0.05 + 0.15 * noise_reduction, 1.0 + noise_reduction)
+    if camera.sharpening > 0:
+        values = values + camera.sharpening * (values - cv2.GaussianBlur(values, (0, 0), 1.0))
+    return np.clip(np.rint(values * 255.0), 0, 255).astype(np.uint8)
+
+
+def jpeg(rgb, quality, chroma_subsampling):
+    buffer = io.BytesIO()
+    Image.fromarray(rgb).save(buffer, format="JPEG", quality=quality, subsampling=2 if chroma_subsampling else 0)
+    return np.asarray(Image.open(io.BytesIO(buffer.getvalue())).convert("RGB"))
+
+
+def photograph(clean, camera, rng):
+    """(noisy, reference) of an 8-bit sRGB photo with even sides, as that camera would have made it."""
+    raw = mosaic(unprocess(clean, camera))
+    reference = develop(demosaic(raw, camera.demosaicker), camera, 0.0)
+    noisy = develop(demosaic(add_sensor_noise(raw, camera, rng), camera.demosaicker), camera,
+                    camera.noise_reduction)
+    if camera.jpeg_quality:
+        noisy = jpeg(noisy, camera.jpeg_quality, camera.chroma_subsampling)
+    return noisy, reference
+
+
+def photograph_reduced(clean, camera, rng, factor=2):
+    """(noisy, reference) at 1/factor of the size: a noisy photo seen smaller, with finer correlated
+    grain. The JPEG comes after the reduction, as a photo shared at a smaller size is saved."""
+    quality, camera.jpeg_quality = camera.jpeg_quality, 0
+    noisy, reference = photograph(clean, camera, rng)
+    camera.jpeg_quality = quality
+    size = (clean.shape[1] // factor, clean.shape[0] // factor)
+    noisy = cv2.resize(noisy, size, interpolation=cv2.INTER_AREA)
+    reference = cv2.resize(reference, size, interpolation=cv2.INTER_AREA)
+    if quality:
+        noisy = jpeg(noisy, quality, camera.chroma_subsampling)
+    return noisy, reference
+
+
+# The camera-noise benchmark's levels, light to heavy: a phone or camera at low, middle and high ISO
+# (the heavy one also underexposed by half a stop and pushed back up).
+LEVELS = {
+    "light": {"shot": 8e-4, "exposure_gain": 1.0},
+    "medium": {"shot": 3e-3, "exposure_gain": 1.0},
+    "heavy": {"shot": 1e-2, "exposure_gain": 1.4},
+}
+BENCHMARK_JPEG_QUALITY = 90
+
+
+def benchmark_camera(level, index, seed):
+    """The fixed camera of photo `index` at a benchmark level: its white balance and colour matrix drawn
+    from the seed, the demosaickers taken in turn, a JPEG of quality 90 with 4:2:0 chroma."""
+    rng = np.random.default_rng([seed, index])
+    weights = rng.dirichlet(np.ones(len(CAMERA_TO_SRGB)))
+    settings = LEVELS[level]
+    return Camera(
+        shot=settings["shot"],
+        read=read_noise_for(settings["shot"]),
+        red_gain=float(rng.uniform(1.7, 2.3)),
+        blue_gain=float(rng.uniform(1.5, 1.9)),
+        exposure_gain=settings["exposure_gain"],
+        camera_to_srgb=np.tensordot(weights, CAMERA_TO_SRGB, axes=1).astype(np.float32),
+        demosaicker=list(DEMOSAICKERS)[index % len(DEMOSAICKERS)],
+        tone_curve=index % 2 == 1,
+        jpeg_quality=BENCHMARK_JPEG_QUALITY,
+        chroma_subsampling=True,
+    )
