@@ -40,7 +40,7 @@ SEED = 20261216  # the noise of photo i at sigma s comes from the seed (SEED, s,
 NLM_STRENGTH = 0.8  # h = hColor = 0.8 × sigma
 NLM_TEMPLATE_WINDOW = 7
 NLM_SEARCH_WINDOW = 21
-GOAL_DB = 1.0  # the shipped model's lead over non-local means at every sigma
+GOAL_DB = 2.5  # the shipped model's lead over non-local means at every sigma
 STARTUP_RUNS = 3
 
 

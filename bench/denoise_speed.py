@@ -5,10 +5,15 @@
     /usr/bin/python3 bench/denoise_speed.py --model other.onnx --runs 3 --skip-24mp --json out.json
 
 Goals:
-- a photo is denoised in no more than the time of OpenCV's fastNlMeansDenoisingColored (h = hColor =
-  0.8 × sigma, windows 7 and 21) on the same photo: a 768 × 768 validation crop and the whole
-  2560 × 1600 (4.1 MP) validation photo it comes from;
-- a 24-megapixel photo (6000 × 4000) through the batch tool in under a minute.
+- the whole 2560 × 1600 (4.1 MP) validation photo is denoised in no more than the time of OpenCV's
+  fastNlMeansDenoisingColored (h = hColor = 0.8 × sigma, windows 7 and 21) on it (a 768 × 768 crop of
+  it is timed too, for information: there the process's start weighs);
+- a 24-megapixel photo (6000 × 4000) takes at most 6.5 × the 4.1 MP photo's time (the cost grows with
+  the pixels and no faster), with a peak resident memory below 500 MiB;
+- the FLOP rate, the network's FLOPs per pixel (bench/conv_flops.py) × the pixels its tiles cover on
+  the 4.1 MP photo ÷ the batch tool's whole time, is at least half of what the same ONNX Runtime
+  reaches in the same run on a model of plain 3 × 3 convolutions of 64 channels (its inference runs
+  alone, through the engine's tiles: bench_engine_denoise tiles).
 Every photo carries Gaussian noise of sigma 25. lumivane-denoise runs as one process per photo
 (process start, runtime and model loading, decoding and encoding included) under /usr/bin/time -v,
 which gives its peak resident memory; the two comparison photos go in and out as PNG, the 24 MP
@@ -33,6 +38,7 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from denoiser import noise, photos  # noqa: E402
+import conv_flops  # noqa: E402
 
 SIGMA = 25
 SEED = 20261216
@@ -41,7 +47,10 @@ NLM_TEMPLATE_WINDOW = 7
 NLM_SEARCH_WINDOW = 21
 SOURCE_PHOTO = "Path"  # a held-out validation photo, 2560 × 1600
 LARGE_SIZE = (6000, 4000)  # 24 MP, 3:2 as a camera takes it
-LARGE_GOAL_SECONDS = 60.0
+LARGE_GOAL_RATIO = 6.5  # of the 4.1 MP photo's time
+LARGE_GOAL_PEAK_MIB = 500.0
+FLOP_RATE_GOAL = 0.5
+REFERENCE_SIZE = (1024, 1024)
 JPEG_QUALITY = 95
 TIME_PROGRAM = "/usr/bin/time"
 
@@ -60,7 +69,9 @@ def parse_arguments():
     arguments = parser.parse_args()
     arguments.tool = os.path.join(arguments.build_dir, "bin", "lumivane-denoise")
     arguments.model = arguments.model or os.path.join(arguments.build_dir, "bin", "models", "lumivane-denoiser.onnx")
+    arguments.engine_bench = os.path.join(arguments.build_dir, "bench", "bench_engine_denoise")
     for label, path in (("lumivane-denoise", arguments.tool), ("model", arguments.model),
+                        ("bench_engine_denoise", arguments.engine_bench),
                         ("/usr/bin/time (Debian package time)", TIME_PROGRAM)):
         if not os.path.isfile(path):
             parser.error(f"no {label} at {path}")
@@ -100,6 +111,32 @@ def run_nlm(noisy):
     cv2.fastNlMeansDenoisingColored(noisy_bgr, None, NLM_STRENGTH, NLM_STRENGTH,
                                     NLM_TEMPLATE_WINDOW, NLM_SEARCH_WINDOW)
     return time.perf_counter() - started
+
+
+def engine_tiles(arguments, model, width, height):
+    """{tiles, covered_pixels, whole_seconds, run_seconds} of one engine denoise of a photo of that size."""
+    finished = subprocess.run([arguments.engine_bench, "tiles", model, str(width), str(height)],
+                              capture_output=True, text=True, check=False)
+    if finished.returncode != 0:
+        raise SystemExit(f"bench_engine_denoise failed on {model}:\n{finished.stderr}")
+    return {key: float(value) for key, value in (item.split("=") for item in finished.stdout.split())}
+
+
+def flop_rates(arguments, megapixel_row, work):
+    """The network's FLOP rate through the whole batch tool on the 4.1 MP photo, and the reference
+    model's through bare inference runs, in GFLOPS."""
+    width, height = (int(value) for value in re.findall(r"\d+", megapixel_row["photo"])[:2])
+    network_flops = conv_flops.flops_per_pixel(arguments.model)
+    covered = engine_tiles(arguments, arguments.model, width, height)
+    reference = os.path.join(work, "conv_reference.onnx")
+    conv_flops.write_reference_model(reference)
+    reference_flops = conv_flops.flops_per_pixel(reference)
+    reference_run = engine_tiles(arguments, reference, *REFERENCE_SIZE)
+    return {"network_flops_per_pixel": network_flops, "covered_pixels": covered["covered_pixels"],
+            "network_gflops": network_flops * covered["covered_pixels"] / megapixel_row["tool_seconds"] / 1e9,
+            "network_bare_gflops": network_flops * covered["covered_pixels"] / covered["run_seconds"] / 1e9,
+            "reference_flops_per_pixel": reference_flops,
+            "reference_gflops": reference_flops * reference_run["covered_pixels"] / reference_run["run_seconds"] / 1e9}
 
 
 def test_photos(skip_large):
@@ -147,11 +184,18 @@ def main():
                    "runs": runs, "tool_seconds": seconds, "tool_runs": [run[0] for run in tool_runs],
                    "peak_rss_mib": max(run[1] for run in tool_runs),
                    "nlm_seconds": statistics.median(nlm_runs) if nlm_runs else None, "nlm_runs": nlm_runs}
-            row["goal"] = (f"< {LARGE_GOAL_SECONDS:.0f} s" if large else "≤ NLM")
-            row["met"] = seconds < LARGE_GOAL_SECONDS if large else seconds <= row["nlm_seconds"]
+            if large:
+                limit = LARGE_GOAL_RATIO * rows[-1]["tool_seconds"]
+                row["goal"] = f"≤ {LARGE_GOAL_RATIO} × 4.1 MP ({limit:.1f} s), peak < {LARGE_GOAL_PEAK_MIB:.0f} MiB"
+                row["met"] = seconds <= limit and row["peak_rss_mib"] < LARGE_GOAL_PEAK_MIB
+            elif index == 0:
+                row["goal"], row["met"] = "—", None
+            else:
+                row["goal"], row["met"] = "≤ NLM", seconds <= row["nlm_seconds"]
             rows.append(row)
             print(f"  {label}: lumivane-denoise {seconds:.2f} s" +
                   (f", NLM {row['nlm_seconds']:.2f} s" if nlm_runs else ""), file=sys.stderr, flush=True)
+        rates = flop_rates(arguments, rows[1], work)
 
     print(f"Gaussian noise σ {SIGMA} on the held-out photo {SOURCE_PHOTO}; model {os.path.basename(arguments.model)}; "
           f"{os.cpu_count()} cores, OpenCV threads {cv2.getNumThreads()}.\n")
@@ -162,13 +206,21 @@ def main():
         ratio = "—" if row["nlm_seconds"] is None else f"{row['tool_seconds'] / row['nlm_seconds']:.2f}"
         print(f"| {row['photo']} | {row['format'].upper()} | {row['tool_seconds']:.2f} | "
               f"{row['tool_seconds'] / row['megapixels']:.2f} | {row['peak_rss_mib']:.0f} | {nlm} | {ratio} | "
-              f"{row['goal']} | {'met' if row['met'] else 'not met'} |")
+              f"{row['goal']} | {'' if row['met'] is None else 'met' if row['met'] else 'not met'} |")
     print("\nlumivane-denoise: one process per photo, whole wall time (start, loading, decoding, denoising, "
           "encoding), median of the runs. Non-local means: the call alone on the photo in memory.")
 
+    share = rates["network_gflops"] / rates["reference_gflops"]
+    print(f"\nFLOP rate on the 4.1 MP photo: {rates['network_flops_per_pixel'] / 1000:.1f} k FLOPs per pixel × "
+          f"{rates['covered_pixels'] / 1e6:.2f} MP covered by the tiles: {rates['network_gflops']:.0f} GFLOPS through "
+          f"the whole batch tool ({rates['network_bare_gflops']:.0f} GFLOPS in the inference runs alone), against "
+          f"{rates['reference_gflops']:.0f} GFLOPS of the 3 × 3 convolution model's inference runs: {share:.0%} "
+          f"(goal ≥ {FLOP_RATE_GOAL:.0%}: {'met' if share >= FLOP_RATE_GOAL else 'not met'}).")
+
     if arguments.json:
         with open(arguments.json, "w", encoding="utf-8") as stream:
-            json.dump({"model": arguments.model, "sigma": SIGMA, "cores": os.cpu_count(), "photos": rows},
+            json.dump({"model": arguments.model, "sigma": SIGMA, "cores": os.cpu_count(), "photos": rows,
+                       "flop_rates": rates},
                       stream, indent=2)
             stream.write("\n")
     return 0

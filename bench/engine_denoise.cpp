@@ -5,6 +5,9 @@
 //   bench_engine_denoise                  all three
 //   bench_engine_denoise overhead|memory|cancel|overhead-identity
 //   bench_engine_denoise memory-child MEGAPIXELS   (one memory measurement, run as its own process)
+//   bench_engine_denoise tiles MODEL WIDTH HEIGHT  (one denoise of a photo of that size: the pixels
+//       its tiles cover, and the seconds of the whole denoise and of its inference runs alone, for
+//       bench/denoise_speed.py's FLOP rate)
 
 #ifdef __linux__
 #include <fmt/format.h>
@@ -154,6 +157,22 @@ void measure_overhead(const std::string& model) {
         (whole_cpu - runtime.run_cpu_seconds) / tiles * 1000.0);
 }
 
+int measure_tiles(const fs::path& model, int width, int height) {
+    TimedRuntime runtime;
+    DenoiseSessionCache cache(&runtime, [&] { return model; });
+    const TileLayout layout =
+        denoise_tile_layout(cache._get_denoise_session().get_inputs().front().shape, height, width);
+    const Photo photo = make_photo(width, height);
+    std::atomic<bool> cancel{false};
+    Ort::RunOptions options;
+    const auto start = Clock::now();
+    const Photo result = denoise(photo, cache, cancel, options);
+    const double whole = seconds_since(start);
+    fmt::print("tiles={} covered_pixels={} whole_seconds={:.4f} run_seconds={:.4f}\n", layout.tile_count(),
+               layout.tile_count() * layout.tile_height * layout.tile_width, whole, runtime.run_seconds);
+    return result.width() == width ? 0 : 1;
+}
+
 int memory_child(double megapixels) {
     const int width = static_cast<int>(std::lround(std::sqrt(megapixels * 1e6 * 1.5)));
     const int height = static_cast<int>(std::lround(megapixels * 1e6 / width));
@@ -230,6 +249,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "all";
     if (mode == "memory-child" && argc > 2) {
         return memory_child(std::atof(argv[2]));
+    }
+    if (mode == "tiles" && argc > 4) {
+        return measure_tiles(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
     if (mode == "all" || mode == "overhead") {
         measure_overhead("heavy_open.onnx");

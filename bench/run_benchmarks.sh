@@ -37,11 +37,13 @@ pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py" "${photos[@
 "$BUILD_DIR/bench/bench_imaging" $pillow_figures "${photos[@]}"
 
 # The shipped denoiser through the batch tool: quality on the held-out validation photos beside
-# non-local means, the demo filter and the noisy input; then speed against non-local means on the
-# same photos, and a 24-megapixel photo (goal: under a minute).
+# non-local means, the demo filter and the noisy input, on Gaussian noise and on a camera's own noise;
+# then speed against non-local means on the same photos, a 24-megapixel photo, and the FLOP rate.
 cmake --build "$BUILD_DIR" --target lumivane-denoise
-echo "== denoiser: quality on the validation photos"
+echo "== denoiser: quality on the validation photos, Gaussian noise"
 /usr/bin/python3 "$ROOT/bench/denoise_quality.py" --build-dir "$BUILD_DIR"
+echo "== denoiser: quality on the validation photos, a camera's noise"
+/usr/bin/python3 "$ROOT/bench/denoise_camera.py" --build-dir "$BUILD_DIR"
 echo "== denoiser: speed against non-local means, and a 24-megapixel photo"
 /usr/bin/python3 "$ROOT/bench/denoise_speed.py" --build-dir "$BUILD_DIR"
 
