@@ -16,7 +16,8 @@ BACKGROUNDS = "/usr/share/backgrounds"  # lomiri-wallpapers (and -16.04), ukui-w
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"  # python3-skimage
 
 # gnome-backgrounds, sway-backgrounds and lomiri-wallpapers-20.04 were looked through too: Debian 12's
-# versions carry renderings and drawings only, so none of their files is used.
+# versions carry renderings and drawings, and one night sky (Infinite-Sea) with heavy noise of its
+# own, which cannot serve as a clean target; none of their files is used.
 DEBIAN_PACKAGES = ["plasma-workspace-wallpapers", "lomiri-wallpapers", "lomiri-wallpapers-16.04", "ukui-wallpapers",
                    "python3-skimage"]
 
