@@ -118,6 +118,10 @@ def write_layout_models(folder):
     model("too_small_output_open.onnx",
           lambda g, x: g.op("AveragePool", [x], kernel_shape=[2, 2], strides=[2, 2]))
     model("nan_output_open.onnx", lambda g, x: g.op("Sqrt", [g.op("Sub", [x, g.constant(np.float32(0.25))])]))
+    # Broken models whose every value is not finite: NaN, plus and minus infinity.
+    for file_name, value in (("nan_everywhere_open.onnx", np.nan), ("plus_infinity_open.onnx", np.inf),
+                             ("minus_infinity_open.onnx", -np.inf)):
+        model(file_name, lambda g, x, value=value: g.op("Add", [x, g.constant(np.float32(value))]))
     model("double_output_open.onnx", lambda g, x: g.op("Cast", [probe(g, x)], to=TensorProto.DOUBLE),
           element_type=TensorProto.DOUBLE)
     model("uint8_output_open.onnx",

@@ -92,16 +92,32 @@ void forget_unfinished(AtomicFile* file) noexcept {
     std::erase(unfinished.files, file);
 }
 
+// Renaming over a device, a pipe or a socket would replace it by a plain file (/dev/null would become
+// a photo, the reader of a pipe would wait forever): only a regular file, a symbolic link (the link
+// itself is replaced) or nothing may be at the target.
+void refuse_special_target(const fs::path& target) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (error || !fs::exists(status) || fs::is_regular_file(status) || fs::is_symlink(status) ||
+        fs::is_directory(status)) {
+        return;  // nothing there, or what the rename itself refuses with the system's reason
+    }
+    throw std::runtime_error(
+        "cannot write " + quoted(target) +
+        ": it is not a regular file (a device, a pipe or a socket) and is left as it is");
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
+    refuse_special_target(target);
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
-        fs::path name = ".";
-        name += target.filename();
-        name += suffix;
+        // A short name of its own rather than the target's with a suffix: every name the file system
+        // takes for the target (up to 255 bytes) must leave room for the temporary one.
+        char name[32];
+        std::snprintf(name, sizeof name, ".lumivane-%016llx.tmp",
+                      static_cast<unsigned long long>(generator()));
         const fs::path candidate = target.parent_path() / name;
         const int descriptor = open_new_file(candidate);
         if (descriptor >= 0) {
@@ -169,6 +185,7 @@ void AtomicFile::close() {
 void AtomicFile::commit(std::optional<fs::perms> permissions) {
     sync_to_disk(descriptor());
     close();
+    refuse_special_target(target_);  // again: one may have appeared while the file was written
     if (permissions) {
         std::error_code ignored;  // the file is complete either way; its rights are a courtesy
         fs::permissions(temporary_path_, *permissions, ignored);

@@ -1,8 +1,9 @@
 #pragma once
-// The one way the program replaces a file: the bytes go to a new file with a random name beside the
-// target, which is flushed to the disk, renamed over the target, and the folder synced, so the
-// target is always either its earlier content or the complete new one. Any thread may use its own
-// AtomicFile; remove_unfinished_files may be called from any thread.
+// The one way the program replaces a file: the bytes go to a new file with a short random name beside
+// the target, which is flushed to the disk, renamed over the target, and the folder synced, so the
+// target is always either its earlier content or the complete new one. A target that is a device, a
+// pipe or a socket is never replaced. Any thread may use its own AtomicFile;
+// remove_unfinished_files may be called from any thread.
 
 #include <atomic>
 #include <filesystem>
@@ -14,7 +15,8 @@ namespace lumivane {
 class AtomicFile {
   public:
     // Creates the temporary file beside `target` (whose folder must exist), open for writing.
-    // Throws std::runtime_error ("cannot write \"<target>\": <reason>") when it cannot.
+    // Throws std::runtime_error ("cannot write \"<target>\": <reason>") when it cannot, or when
+    // something other than a regular file, a symbolic link or a folder is at the target.
     explicit AtomicFile(const std::filesystem::path& target);
     // Unless committed, closes and removes the temporary file, whatever unwinds through it.
     ~AtomicFile();
@@ -29,8 +31,9 @@ class AtomicFile {
     void write(std::string_view bytes);
 
     // Flushes the file to the disk, closes it, gives it `permissions` when set, renames it over the
-    // target and syncs the folder (best-effort). Throws std::system_error or
-    // std::filesystem::filesystem_error; the target then keeps its earlier content.
+    // target and syncs the folder (best-effort). Throws std::system_error,
+    // std::filesystem::filesystem_error, or std::runtime_error when a device, a pipe or a socket has
+    // taken the target's place meanwhile; the target then keeps its earlier content.
     void commit(std::optional<std::filesystem::perms> permissions = std::nullopt);
 
     // For remove_unfinished_files, under its lock: removes the file now. On Windows an open file

@@ -12,12 +12,29 @@ constexpr double MINIMUM_STRENGTH = 0.0;
 constexpr double MAXIMUM_STRENGTH = 100.0;
 constexpr std::string_view OUTPUT_SUFFIX = "_denoised.png";
 
-std::optional<double> parse_strength(const std::string& text) {
+// The whole text as a finite number.
+std::optional<double> parse_number(const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
-        value < MINIMUM_STRENGTH || value > MAXIMUM_STRENGTH) {
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> parse_strength(const std::string& text) {
+    const std::optional<double> value = parse_number(text);
+    if (!value || *value < MINIMUM_STRENGTH || *value > MAXIMUM_STRENGTH) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A ceiling in megapixels: a number above 0.
+std::optional<double> parse_megapixels(const std::string& text) {
+    const std::optional<double> value = parse_number(text);
+    if (!value || *value <= 0.0) {
         return std::nullopt;
     }
     return value;
@@ -54,7 +71,8 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name != "--model" && name != "--strength" && name != "--output-dir") {
+        if (name != "--model" && name != "--strength" && name != "--output-dir" &&
+            name != "--max-megapixels") {
             return usage_error("unknown option " + name);
         }
         std::string value;
@@ -78,6 +96,14 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
                 return usage_error("--output-dir given twice");
             }
             options.output_directory = path_from_utf8(value);
+        } else if (name == "--max-megapixels") {
+            if (options.max_megapixels) {
+                return usage_error("--max-megapixels given twice");
+            }
+            options.max_megapixels = parse_megapixels(value);
+            if (!options.max_megapixels) {
+                return usage_error("--max-megapixels takes a number above 0, not \"" + value + "\"");
+            }
         } else {
             const std::optional<double> strength = parse_strength(value);
             if (!strength) {
@@ -107,8 +133,9 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
 }
 
 std::string denoise_usage_text() {
-    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] INPUT OUTPUT\n"
-           "       lumivane-denoise [--model PATH] [--strength 0..100] --output-dir DIR INPUT...\n";
+    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] INPUT OUTPUT\n"
+           "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] --output-dir DIR "
+           "INPUT...\n";
 }
 
 std::string denoise_help_text() {
@@ -118,20 +145,24 @@ std::string denoise_help_text() {
            "\n"
            "Photos (PNG, JPEG, WebP, BMP) are read as 8-bit RGB; the result is written by the output's\n"
            "extension: .jpg/.jpeg as JPEG (quality 95, 4:4:4 colour), .webp as WebP (quality 95), anything\n"
-           "else as PNG. An input photo is never written over, and a result only appears once complete.\n"
+           "else as PNG. An input photo and the model are never written over, nor is anything that is not\n"
+           "a regular file (a device, a pipe); a result only appears once complete. Inputs must be regular\n"
+           "files.\n"
            "\n"
            "options:\n"
            "  --model PATH       the ONNX model to use (default: the model in Lumivane's model folder,\n"
            "                     %APPDATA%/IN-VRELSOFT-TI/AI-Bibliothek/SCUNet-GAN.onnx)\n"
            "  --strength N       how much of the denoised image replaces the photo, 0 to 100 (default 100)\n"
            "  --output-dir DIR   write each result into DIR as NAME_denoised.png\n"
+           "  --max-megapixels N refuse photos of more than N million pixels (without it, only photos\n"
+           "                     that cannot fit into the memory available are refused)\n"
            "  -h, --help         show this help and exit\n"
            "\n"
-           "Progress is shown on the standard error stream when it is a terminal. Ctrl+C cancels and\n"
-           "writes nothing more.\n"
+           "Progress is shown on the standard error stream when it is a terminal. Ctrl+C (or SIGTERM,\n"
+           "SIGHUP) ends the tool at once; a result being written is removed, nothing more is written.\n"
            "\n"
            "exit status: 0 all photos denoised, 1 a photo failed (each failure is named on the standard\n"
-           "error stream), 2 usage error, 130 cancelled\n";
+           "error stream), 2 usage error, 130 cancelled by Ctrl+C, 143 ended by SIGTERM or SIGHUP\n";
 }
 
 std::vector<std::filesystem::path> denoise_targets(const DenoiseToolOptions& options) {

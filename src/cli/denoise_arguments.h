@@ -15,7 +15,8 @@ struct DenoiseToolOptions {
     double strength = DEFAULT_TOOL_STRENGTH;     // 0..100, as the strength slider
     std::optional<std::filesystem::path> output_directory;
     std::vector<std::filesystem::path> inputs;
-    std::filesystem::path output;  // the one target when there is no output folder
+    std::filesystem::path output;          // the one target when there is no output folder
+    std::optional<double> max_megapixels;  // larger photos are refused before decoding
 };
 
 struct ParsedDenoiseArguments {

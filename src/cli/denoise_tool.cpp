@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "base/utf8_text.h"
+#include "cli/photo_size_guard.h"
 #include "cli/terminal_progress.h"
 #include "engine/denoise_session_cache.h"
 #include "engine/onnx_session_runtime.h"
@@ -14,6 +15,7 @@
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
+#include "platform/system_memory.h"
 
 namespace lumivane {
 namespace {
@@ -90,6 +92,16 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                     written, [&](const auto& earlier) { return refers_to_same_file(earlier, target); })) {
                 throw LumivaneError("the result " + path_to_utf8(target) +
                                     " would replace the result of an earlier photo; nothing written");
+            }
+            if (refers_to_same_file(model_path, target)) {
+                throw LumivaneError("the result " + path_to_utf8(target) +
+                                    " would replace the model file; nothing written");
+            }
+            // The header alone first: a small file may claim more pixels than the memory can hold.
+            const ImageSize size = read_image_size(input);
+            if (const auto refusal = photo_size_refusal(size.width, size.height, options.max_megapixels,
+                                                        available_memory_bytes())) {
+                throw LumivaneError(*refusal);
             }
             const Photo photo = decode_photo(input);
 

@@ -1,5 +1,6 @@
 #include "cli/interrupt_watch.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include "base/atomic_file.h"
@@ -8,8 +9,6 @@
 #include <windows.h>
 #else
 #include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <thread>
 #endif
@@ -17,29 +16,24 @@
 namespace lumivane {
 namespace {
 
-constexpr int SIGNAL_EXIT_BASE = 128;
 constexpr int CTRL_C_EXIT_STATUS = 130;
+constexpr int TERMINATED_EXIT_STATUS = 143;
 
-std::atomic<bool>* watched_flag = nullptr;
-Ort::RunOptions* watched_run_options = nullptr;
-std::atomic<int> exit_status{CTRL_C_EXIT_STATUS};
-
-// The first request cancels the running work; a second one ends the process without waiting,
-// removing the temporary file of a save in progress first.
-void request_stop(int status) {
-    if (watched_flag->exchange(true)) {
-        remove_unfinished_files();
-        std::_Exit(status);
-    }
-    exit_status = status;
-    watched_run_options->SetTerminate();
+// Removes the temporary file of a save in progress and ends without unwinding: the work in the other
+// threads may be inside the decoder or a model run, which nothing could interrupt sooner. A result
+// already renamed into place is complete; one not yet renamed never appears.
+[[noreturn]] void end_now(int status) {
+    remove_unfinished_files();
+    std::_Exit(status);
 }
 
 #ifdef _WIN32
 BOOL WINAPI on_console_event(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        request_stop(CTRL_C_EXIT_STATUS);
-        return TRUE;
+        end_now(CTRL_C_EXIT_STATUS);
+    }
+    if (event == CTRL_CLOSE_EVENT) {
+        end_now(TERMINATED_EXIT_STATUS);
     }
     return FALSE;
 }
@@ -49,6 +43,7 @@ sigset_t interrupt_signals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 #endif
@@ -62,9 +57,7 @@ void block_interrupts() {
 #endif
 }
 
-void watch_interrupts(std::atomic<bool>& cancel_requested, Ort::RunOptions& run_options) {
-    watched_flag = &cancel_requested;
-    watched_run_options = &run_options;
+void watch_interrupts() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
@@ -73,15 +66,15 @@ void watch_interrupts(std::atomic<bool>& cancel_requested, Ort::RunOptions& run_
         for (;;) {
             int signal_number = 0;
             if (sigwait(&signals, &signal_number) == 0) {
-                request_stop(SIGNAL_EXIT_BASE + signal_number);
+                end_now(interrupt_exit_status(signal_number));
             }
         }
     }).detach();
 #endif
 }
 
-int interrupted_exit_status() {
-    return exit_status;
+int interrupt_exit_status(int signal_number) {
+    return signal_number == SIGINT ? CTRL_C_EXIT_STATUS : TERMINATED_EXIT_STATUS;
 }
 
 }  // namespace lumivane

@@ -1,22 +1,21 @@
 #pragma once
-// Ctrl+C (and a termination request) for the headless tool: the first one asks the running work to
-// stop, through the cancel flag and the run options' terminate request; a second one ends at once.
-
-#include <onnxruntime_cxx_api.h>
-
-#include <atomic>
+// Ctrl+C, a termination request and a closed terminal for the headless tool: each ends it at once,
+// in whatever it is doing (decoding, running the model, writing), after removing the temporary file
+// of a result being written. Nothing of the work needs to be consulted, so no phase can hold it up.
 
 namespace lumivane {
 
-// POSIX: blocks SIGINT and SIGTERM in this thread, so that every thread started afterwards (the
-// runtime's and the image library's too) inherits the block and only the watch receives them.
+// POSIX: blocks SIGINT, SIGTERM and SIGHUP in this thread, so that every thread started afterwards
+// (the runtime's and the image library's too) inherits the block and only the watch receives them.
 // Call first thing in main. Does nothing on Windows.
 void block_interrupts();
 
-// Starts watching; the flag and the run options must live until the process ends.
-void watch_interrupts(std::atomic<bool>& cancel_requested, Ort::RunOptions& run_options);
+// Starts watching, from then on until the process ends. Call it right after block_interrupts: a
+// signal that arrived in between is taken at once.
+void watch_interrupts();
 
-// The exit status for a cancelled run: 128 + the signal's number (130 for Ctrl+C).
-int interrupted_exit_status();
+// The exit status of an interrupted run: 130 for Ctrl+C (SIGINT), 143 for SIGTERM and for SIGHUP,
+// which ends the tool like a termination request.
+int interrupt_exit_status(int signal_number);
 
 }  // namespace lumivane

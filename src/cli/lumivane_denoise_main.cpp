@@ -56,14 +56,12 @@ int run(const std::vector<std::string>& arguments) {
         return TOOL_FAILURE;
     }
 
-    // Both live until the process ends: the interrupt watch may use them at any moment.
-    static std::atomic<bool> cancel_requested{false};
-    static Ort::RunOptions run_options;
-    watch_interrupts(cancel_requested, run_options);
+    // An interrupt ends the process through the watch, so nothing ever sets this flag here.
+    const std::atomic<bool> cancel_requested{false};
+    Ort::RunOptions run_options;
     const bool show_progress = LUMIVANE_ISATTY(STANDARD_ERROR_DESCRIPTOR) != 0;
-    const int status = run_denoise_photos(parsed.options, model_path, cancel_requested, run_options,
-                                          {std::cout, std::cerr, show_progress});
-    return status == TOOL_CANCELLED ? interrupted_exit_status() : status;
+    return run_denoise_photos(parsed.options, model_path, cancel_requested, run_options,
+                              {std::cout, std::cerr, show_progress});
 }
 
 }  // namespace
@@ -71,6 +69,7 @@ int run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     lumivane::block_interrupts();
     try {
+        lumivane::watch_interrupts();
         return run(lumivane::program_arguments(argc, argv));
     } catch (const std::exception& failure) {
         std::cerr << "lumivane-denoise: " << failure.what() << '\n';

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/process_environment.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -79,6 +81,11 @@ const OrtApi* load_api(const std::filesystem::path& base_directory) {
 
 bool load_onnx_runtime(const std::filesystem::path& base_directory) {
     std::call_once(load_once, [&] {
+        // Some builds of the runtime carry a usage-data client that starts with the library: it keeps
+        // an event database and a device id under the home folder, a log file in the temporary folder,
+        // and sends the events to its maker. Lumivane runs locally: the client reads this variable
+        // when the library starts, so it is set before, whatever the environment held.
+        set_environment_variable("ORT_DISABLE_TELEMETRY", "1");
         try {
             const OrtApi* api = load_api(base_directory);
             if (api != nullptr) {

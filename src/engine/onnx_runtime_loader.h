@@ -9,6 +9,7 @@ namespace lumivane {
 // Loads the runtime library from base_directory first, then from the system's library path, and
 // initialises the Ort:: API with it. Returns whether the runtime is usable; never throws. Call it
 // during start-up before any other thread uses the runtime; later calls return the first answer.
+// Sets ORT_DISABLE_TELEMETRY=1 in the process's environment first, so the runtime sends nothing.
 bool load_onnx_runtime(const std::filesystem::path& base_directory);
 
 // True when load_onnx_runtime succeeded (the array facility is built in, so only the runtime counts).

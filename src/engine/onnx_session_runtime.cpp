@@ -9,7 +9,17 @@ namespace {
 void drop_log_message(void*, OrtLoggingLevel, const char*, const char*, const char*, const char*) {}
 
 Ort::Env& onnx_environment() {
-    static Ort::Env environment(ORT_LOGGING_LEVEL_FATAL, "lumivane", drop_log_message, nullptr);
+    static Ort::Env environment = [] {
+        Ort::Env created(ORT_LOGGING_LEVEL_FATAL, "lumivane", drop_log_message, nullptr);
+        // The runtime's usage events (on Windows through the system's event tracing) stay off; the
+        // loader has told the library's own client already. Best-effort: a runtime without the
+        // switch sends nothing to switch off.
+        try {
+            created.DisableTelemetryEvents();
+        } catch (const Ort::Exception&) {
+        }
+        return created;
+    }();
     return environment;
 }
 

@@ -61,9 +61,11 @@ std::size_t checked_product(std::int64_t a, std::int64_t b) {
 }
 
 // Copies the centre window of one tile's first output, normalised, into the 8-bit result; rows and
-// columns past the photo are dropped. Float outputs are read in place.
-void write_centre_window(const Ort::Value& output, const TileLayout& layout, std::int64_t y, std::int64_t x,
-                         std::int64_t height, std::int64_t width, std::uint8_t* result) {
+// columns past the photo are dropped. Float outputs are read in place. Returns how many of the
+// samples copied were not finite (NaN or infinite) before normalisation.
+std::size_t write_centre_window(const Ort::Value& output, const TileLayout& layout, std::int64_t y,
+                                std::int64_t x, std::int64_t height, std::int64_t width,
+                                std::uint8_t* result) {
     FloatArray converted;
     std::span<const float> values;
     std::vector<std::int64_t> shape;
@@ -91,15 +93,32 @@ void write_centre_window(const Ort::Value& output, const TileLayout& layout, std
     const std::size_t offsets[RGB_CHANNELS] = {view.channel_offset(0), view.channel_offset(1),
                                                view.channel_offset(2)};
     const std::size_t stride = view.pixel_stride();
+    std::size_t not_finite = 0;
+    const auto eight_bit = [&](float raw) {
+        not_finite += std::isfinite(raw) ? 0 : 1;
+        return to_eight_bit(view.normalised(raw));
+    };
     for (std::int64_t i = y; i < last_row; ++i) {
         const float* source =
             values.data() + view.index(layout.overlap + i - y, layout.overlap, 0) - offsets[0];
         std::uint8_t* target = result + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
         for (std::int64_t j = x; j < last_column; ++j, source += stride) {
-            *target++ = to_eight_bit(view.normalised(source[offsets[0]]));
-            *target++ = to_eight_bit(view.normalised(source[offsets[1]]));
-            *target++ = to_eight_bit(view.normalised(source[offsets[2]]));
+            *target++ = eight_bit(source[offsets[0]]);
+            *target++ = eight_bit(source[offsets[1]]);
+            *target++ = eight_bit(source[offsets[2]]);
         }
+    }
+    return not_finite;
+}
+
+// A model that gives mostly NaN or infinite values has failed, whatever the clipping would make
+// of them (black for NaN and minus infinity, white for plus infinity); a few such values in an
+// otherwise sound result are kept as the clipping makes them.
+void check_mostly_finite(std::size_t not_finite, std::size_t samples) {
+    if (not_finite > samples / 2) {
+        throw LumivaneError(fmt::format(
+            "The AI output is unusable: {} % of its values are not finite numbers (NaN or infinite).",
+            not_finite * 100 / samples));
     }
 }
 
@@ -189,6 +208,7 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
     std::vector<std::uint8_t> result(photo.pixel_count() * RGB_CHANNELS);
     const std::int64_t total = layout.tile_count();
     std::int64_t done = 0;
+    std::size_t not_finite = 0;
     for (std::int64_t r = 0; r < layout.rows; ++r) {
         for (std::int64_t c = 0; c < layout.columns; ++c) {
             check_cancel(context);
@@ -222,7 +242,7 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
             if (outputs.empty()) {
                 throw LumivaneError("The AI ONNX file gave no output.");
             }
-            write_centre_window(outputs.front(), layout, y, x, height, width, result.data());
+            not_finite += write_centre_window(outputs.front(), layout, y, x, height, width, result.data());
             outputs.clear();
 
             ++done;
@@ -232,6 +252,7 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
             }
         }
     }
+    check_mostly_finite(not_finite, result.size());
     return Photo(photo.width(), photo.height(), std::move(result));
 }
 

@@ -14,7 +14,7 @@ std::filesystem::path _language_file_path() {
 
 std::string _load_application_language() {
     try {
-        if (auto bytes = read_regular_file(_language_file_path()); bytes && is_valid_utf8(*bytes)) {
+        if (auto bytes = read_settings_file(_language_file_path()); bytes && is_valid_utf8(*bytes)) {
             const std::string code = to_upper_ascii(trim_whitespace(*bytes));
             if (is_supported_language(code)) {
                 return code;

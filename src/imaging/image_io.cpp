@@ -67,6 +67,13 @@ std::string read_signature(const fs::path& path) {
     if (fs::is_directory(status)) {
         throw std::runtime_error("cannot open " + quoted(path) + ": Is a directory");
     }
+    // A device or a pipe may never end (/dev/zero) or never deliver (a pipe without a writer), and the
+    // decoder would wait or spin for good; only a file that can be read to its end is a photo. A link
+    // counts by what it points to, so /dev/stdin taken from a file still works.
+    if (!fs::is_regular_file(status)) {
+        throw std::runtime_error("cannot open " + quoted(path) +
+                                 ": not a regular file (a device, a pipe or a socket)");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " + quoted(path) + ": " + std::strerror(errno));

@@ -19,12 +19,13 @@ struct ImageSize {
 };
 
 // Width and height from the file's header alone (PNG, JPEG, WebP, BMP), without decoding pixels.
-// Throws std::runtime_error when the file is missing or is no such image.
+// Throws std::runtime_error when the file is missing, is not a regular file (a device, a pipe: it
+// might never end) or is no such image.
 ImageSize read_image_size(const std::filesystem::path& path);
 
 // Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey, palette and 16-bit
 // photos converted, orientation tags ignored. Throws std::runtime_error on any failure, including a
-// truncated or damaged file.
+// truncated or damaged file and one that is not a regular file.
 Photo decode_photo(const std::filesystem::path& path);
 
 enum class SaveFormat { Png, Jpeg, Webp };
@@ -39,7 +40,8 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format);
 // Encodes by the target's extension and writes the file atomically: missing folders are created, the
 // data goes to a temporary file beside the target, which replaces the target only once complete.
 // A failure of any kind (the encoder, the disk, a lack of memory) leaves any existing target
-// untouched and no temporary file behind; it throws std::runtime_error with the reason.
+// untouched and no temporary file behind; it throws std::runtime_error with the reason. A target
+// that is (or links to) a device, a pipe or a socket is refused before anything is written.
 void save_photo(const Photo& photo, const std::filesystem::path& target);
 
 }  // namespace lumivane

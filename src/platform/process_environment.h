@@ -12,4 +12,8 @@ namespace lumivane {
 // The variable's value, or nothing when it is unset or empty.
 std::optional<std::string> environment_variable(std::string_view name);
 
+// Sets the variable for this process and the programs it starts, replacing any earlier value. Not
+// safe while another thread reads the environment: call it before starting threads that might.
+void set_environment_variable(std::string_view name, std::string_view value);
+
 }  // namespace lumivane

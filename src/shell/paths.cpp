@@ -184,7 +184,7 @@ fs::path _startup_log_path() {
 
 fs::path _load_last_image_directory() {
     try {
-        if (auto bytes = read_regular_file(_folderpx1_path()); bytes && is_valid_utf8(*bytes)) {
+        if (auto bytes = read_settings_file(_folderpx1_path()); bytes && is_valid_utf8(*bytes)) {
             const std::string text = trim_whitespace(*bytes);
             // An empty path denotes the current directory.
             fs::path folder = text.empty() ? current_directory_or_dot() : expand_user(path_from_utf8(text));

@@ -8,7 +8,7 @@ namespace lumivane {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_regular_file(const fs::path& path) {
+std::optional<std::string> read_regular_file(const fs::path& path, std::optional<std::size_t> max_bytes) {
     try {
         std::error_code error;
         if (!fs::is_regular_file(path, error) || error) {
@@ -17,6 +17,16 @@ std::optional<std::string> read_regular_file(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             return std::nullopt;
+        }
+        if (max_bytes) {
+            // One byte past the limit tells a file of exactly the limit from a larger one.
+            std::string content(*max_bytes + 1, '\0');
+            in.read(content.data(), static_cast<std::streamsize>(content.size()));
+            if (in.bad() || static_cast<std::size_t>(in.gcount()) > *max_bytes) {
+                return std::nullopt;
+            }
+            content.resize(static_cast<std::size_t>(in.gcount()));
+            return content;
         }
         std::ostringstream content;
         content << in.rdbuf();
@@ -27,6 +37,10 @@ std::optional<std::string> read_regular_file(const fs::path& path) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> read_settings_file(const fs::path& path) {
+    return read_regular_file(path, SETTINGS_FILE_MAX_BYTES);
 }
 
 }  // namespace lumivane

@@ -1,7 +1,15 @@
 #include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +75,55 @@ TEST(AtomicFile, TheEndOfTheProcessRemovesTheTemporaryFilesStillOpen) {
     remove_unfinished_files();
     EXPECT_TRUE(names_in(folder.path()).empty());
 }
+
+#ifndef _WIN32
+// The longest name the file system takes (255 bytes) works: the temporary file beside it has a short
+// name of its own.
+TEST(AtomicFile, TheLongestNameWorks) {
+    testing::TemporaryDirectory folder;
+    const fs::path target = folder / (std::string(251, 'n') + ".png");
+    replace_file_atomically(target, "old");
+    replace_file_atomically(target, "new");
+    EXPECT_EQ(testing::read_file(target), "new");
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{target.filename().string()});
+}
+
+// A rename would replace a device, a pipe or a socket by a plain file (/dev/null would become a
+// photo, the reader of a pipe would wait for good): they are refused and left as they are.
+TEST(AtomicFile, ADevicePipeOrSocketAtTheTargetIsLeftAsItIs) {
+    testing::TemporaryDirectory folder;
+    std::vector<std::pair<fs::path, fs::file_type>> specials;
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    specials.emplace_back(folder / "pipe", fs::file_type::fifo);
+
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (folder / "socket").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    specials.emplace_back(folder / "socket", fs::file_type::socket);
+
+    // A device like /dev/null of its own; only the superuser may make one.
+    if (mknod((folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        specials.emplace_back(folder / "null", fs::file_type::character);
+    }
+
+    for (const auto& [target, type] : specials) {
+        try {
+            replace_file_atomically(target, "a photo");
+            ADD_FAILURE() << target << " was replaced";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find("not a regular file"), std::string::npos)
+                << failure.what();
+        }
+        EXPECT_EQ(fs::symlink_status(target).type(), type) << target;
+    }
+    close(listener);
+    EXPECT_EQ(names_in(folder.path()).size(), specials.size()) << "a temporary file was left behind";
+}
+#endif
 
 TEST(TextFile, LineBreaks) {
     EXPECT_EQ(with_line_breaks("a\nb\n\n", LineBreaks::CrLf), "a\r\nb\r\n\r\n");

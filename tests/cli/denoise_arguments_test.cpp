@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/photo_size_guard.h"
 #include "cli/terminal_progress.h"
 
 namespace lumivane {
@@ -49,6 +50,11 @@ TEST(DenoiseArguments, RejectsWhatItCannotRun) {
         {"--model", "a", "--model", "b", "in.png", "out.png"},
         {"--quality", "9", "a.png", "b.png"},
         {"-x", "a.png", "b.png"},
+        {"--max-megapixels", "0", "a.png", "b.png"},
+        {"--max-megapixels", "-5", "a.png", "b.png"},
+        {"--max-megapixels", "many", "a.png", "b.png"},
+        {"--max-megapixels=inf", "a.png", "b.png"},
+        {"--max-megapixels", "5", "--max-megapixels", "6", "a.png", "b.png"},
     };
     for (const auto& arguments : cases) {
         const ParsedDenoiseArguments parsed = parse_denoise_arguments(arguments);
@@ -64,6 +70,42 @@ TEST(DenoiseArguments, TakesFractionalStrengthsWithinRange) {
         ASSERT_EQ(parsed.kind, Kind::Run) << text;
         EXPECT_EQ(parsed.options.strength, value);
     }
+}
+
+TEST(DenoiseArguments, TakesAMegapixelCeiling) {
+    EXPECT_FALSE(parse_denoise_arguments({"a.png", "b.png"}).options.max_megapixels);
+    const ParsedDenoiseArguments parsed =
+        parse_denoise_arguments({"--max-megapixels=24.5", "a.png", "b.png"});
+    ASSERT_EQ(parsed.kind, Kind::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.max_megapixels, 24.5);
+}
+
+TEST(PhotoSizeGuard, RefusesAboveTheCeilingOrBeyondTheMemory) {
+    constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+    const struct {
+        std::int64_t width, height;
+        std::optional<double> ceiling;
+        std::optional<std::uint64_t> available;
+        const char* refusal;  // the start of the reason's distinctive part; nullptr: accepted
+    } cases[] = {
+        {6000, 4000, std::nullopt, 16 * GIB, nullptr},
+        {6000, 4000, 24.0, std::nullopt, nullptr},  // exactly at the ceiling
+        {6000, 4001, 24.0, std::nullopt, "(24.0 megapixels), more than --max-megapixels 24"},
+        {60000, 60000, std::nullopt, 16 * GIB, "(3600.0 megapixels) and needs about 21.1 GiB"},
+        {60000, 60000, std::nullopt, std::nullopt, nullptr},  // the system does not say
+        {1000, 1000, std::nullopt, 5 * 1024 * 1024,
+         "needs about 6 MiB of memory, but only 5 MiB is available"},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = photo_size_refusal(c.width, c.height, c.ceiling, c.available);
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(refusal) << c.width << " x " << c.height << ": " << *refusal;
+        } else {
+            ASSERT_TRUE(refusal) << c.width << " x " << c.height;
+            EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
+        }
+    }
+    EXPECT_EQ(estimated_photo_memory(1000, 1000), static_cast<double>(TOOL_BYTES_PER_MEGAPIXEL));
 }
 
 TEST(TerminalProgress, ShowsTilesPercentAndTimes) {

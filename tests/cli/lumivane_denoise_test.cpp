@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <zlib.h>
 #endif
 
 #include <chrono>
@@ -195,6 +199,36 @@ TEST_F(LumivaneDenoiseTest, BadModelsAndFoldersGiveAClearMessageAndWriteNothing)
     }
 }
 
+// The model file is protected like the photos: by its identity, however the output names it.
+TEST_F(LumivaneDenoiseTest, NeverWritesOverTheModel) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    const fs::path mine = folder_ / "mine.onnx";
+    fs::copy_file(model("identity_open.onnx"), mine);
+    const std::string before = testing::read_file(mine);
+    fs::create_symlink(mine, folder_ / "link.png");
+    for (const fs::path& output : {mine, folder_ / "." / "mine.onnx", folder_ / "link.png"}) {
+        const ProcessResult result = run({"--model", mine.string(), input.string(), output.string()});
+        EXPECT_EQ(result.exit_status, 1) << output;
+        EXPECT_NE(result.standard_error.find("would replace the model file"), std::string::npos)
+            << result.standard_error;
+        EXPECT_EQ(testing::read_file(mine), before);
+    }
+}
+
+// A model whose output is NaN or infinite everywhere has failed: nothing is written, status 1.
+TEST_F(LumivaneDenoiseTest, AModelWithoutFiniteOutputFailsAndWritesNothing) {
+    const fs::path input = write_photo("in.png", reference::test_photo(30, 20));
+    for (const char* name :
+         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx"}) {
+        const fs::path output = folder_ / "out.png";
+        const ProcessResult result = run({"--model", model(name).string(), input.string(), output.string()});
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_NE(result.standard_error.find("not finite numbers"), std::string::npos)
+            << result.standard_error;
+        EXPECT_FALSE(fs::exists(output)) << name;
+    }
+}
+
 TEST_F(LumivaneDenoiseTest, WithoutAModelItNamesTheExpectedPath) {
     const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
     const ProcessResult result = run({input.string(), (folder_ / "out.png").string()});
@@ -220,57 +254,66 @@ TEST_F(LumivaneDenoiseTest, WithoutTheRuntimeItSaysWhatIsMissing) {
 }
 
 #ifndef _WIN32
+// Starts the tool with `blocked` signals pending-able from the first moment and, when given, its
+// standard input read from a file.
+pid_t spawn_tool(const std::vector<std::string>& tool_arguments, const sigset_t* blocked = nullptr,
+                 const fs::path& standard_input = {}) {
+    std::vector<std::string> arguments = {(testing::bin_directory() / "lumivane-denoise").string()};
+    arguments.insert(arguments.end(), tool_arguments.begin(), tool_arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (blocked != nullptr) {
+        posix_spawnattr_setsigmask(&attributes, blocked);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string input_path = standard_input.string();
+    if (!standard_input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
+    }
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? child : -1;
+}
+
+int exit_status_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Ctrl+C: the signal is made pending before the program starts (it starts with SIGINT blocked),
-// so it arrives as soon as the program watches for it, during the first, slow tile.
+// so it arrives as soon as the program watches for it, before the first, slow tile is done.
 TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
     const fs::path input = write_photo("in.png", reference::test_photo(600, 20));
     const fs::path output = folder_ / "out.png";
-    const std::string program_path = program().string();
-    std::vector<std::string> arguments = {program_path, "--model", model("slow_open.onnx").string(),
-                                          input.string(), output.string()};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGINT);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program_path.c_str(), nullptr, &attributes, argv.data(), environ), 0);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t child =
+        spawn_tool({"--model", model("slow_open.onnx").string(), input.string(), output.string()}, &blocked);
+    ASSERT_GT(child, 0);
     kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(exit_status_of(child), 130);
     EXPECT_FALSE(fs::exists(output));
 }
 
-// A second Ctrl+C ends the tool at once, also while it writes a result: the temporary file beside
-// the result goes with it, and no result appears.
-TEST_F(LumivaneDenoiseTest, ASecondInterruptDuringTheSaveLeavesNothingBehind) {
+// The first signal ends the tool at once, also while it writes a result: the temporary file beside
+// the result goes with it, and no result appears. A closed terminal (SIGHUP) ends it like SIGTERM.
+TEST_F(LumivaneDenoiseTest, ASignalDuringTheSaveEndsAtOnceAndLeavesNothingBehind) {
     const fs::path input = write_photo("in.png", reference::test_photo(4000, 3000));
     const fs::path output_folder = folder_ / "results";
-    fs::create_directories(output_folder);
     const fs::path output = output_folder / "out.png";
-    const std::string program_path = program().string();
-    std::vector<std::string> arguments = {program_path, "--model", model("identity_open.onnx").string(),
-                                          input.string(), output.string()};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program_path.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-
-    // Wait until the result is being written (its temporary file exists), then press Ctrl+C twice.
     auto temporary_file_exists = [&] {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(output_folder, error)) {
@@ -280,28 +323,158 @@ TEST_F(LumivaneDenoiseTest, ASecondInterruptDuringTheSaveLeavesNothingBehind) {
         }
         return false;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool saving = false;
-    while (!saving && std::chrono::steady_clock::now() < deadline) {
-        saving = temporary_file_exists();
-        if (!saving) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto& [signal_number, expected_status] :
+         std::vector<std::pair<int, int>>{{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 143}}) {
+        fs::create_directories(output_folder);
+        const pid_t child =
+            spawn_tool({"--model", model("identity_open.onnx").string(), input.string(), output.string()});
+        ASSERT_GT(child, 0);
+        // Wait until the result is being written (its temporary file exists), then send the signal.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool saving = false;
+        while (!saving && std::chrono::steady_clock::now() < deadline) {
+            saving = temporary_file_exists();
+            if (!saving) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        kill(child, signal_number);
+        EXPECT_EQ(exit_status_of(child), expected_status) << "signal " << signal_number;
+        ASSERT_TRUE(saving) << "the tool never started writing";
+        EXPECT_TRUE(fs::is_empty(output_folder))
+            << "something was left beside the result, signal " << signal_number;
+        fs::remove_all(output_folder);
+    }
+}
+
+// Nothing but a regular file is read as a photo: a device or a pipe might never end (/dev/zero) or
+// never deliver, and the decoder would spin or wait for good. The same devices are never replaced
+// by a result either. /dev/stdin taken from a file is a regular file and works.
+TEST_F(LumivaneDenoiseTest, DevicesAndPipesAreNeitherReadNorReplaced) {
+    const fs::path photo = write_photo("in.png", reference::test_photo(20, 10));
+    const fs::path pipe = folder_ / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<fs::path> specials = {pipe};
+    // A device like /dev/zero (input) and /dev/null (output) of its own; only the superuser may make one.
+    const fs::path zero = folder_ / "zero";
+    const fs::path null = folder_ / "null";
+    const bool devices = mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 &&
+                         mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (devices) {
+        specials.insert(specials.end(), {zero, null});
+    } else {
+        std::cerr << "[ INFO     ] no character devices: mknod is not permitted here\n";
+    }
+    fs::create_symlink(pipe, folder_ / "link-to-pipe.png");
+    specials.push_back(folder_ / "link-to-pipe.png");
+
+    for (const fs::path& special : specials) {
+        const fs::path output = folder_ / "out.png";
+        // A refused input ends at once; the time limit only keeps a regression from hanging the suite.
+        const ProcessResult read = testing::run_program(
+            program(), {"--model", model("identity_open.onnx").string(), special.string(), output.string()},
+            {"APPDATA=" + (folder_ / "appdata").string()}, 60000);
+        EXPECT_FALSE(read.timed_out) << special;
+        EXPECT_EQ(read.exit_status, 1) << special;
+        EXPECT_NE(read.standard_error.find("not a regular file"), std::string::npos) << read.standard_error;
+        EXPECT_FALSE(fs::exists(output));
+
+        const ProcessResult written = testing::run_program(
+            program(), {"--model", model("identity_open.onnx").string(), photo.string(), special.string()},
+            {"APPDATA=" + (folder_ / "appdata").string()}, 60000);
+        EXPECT_FALSE(written.timed_out) << special;
+        EXPECT_EQ(written.exit_status, 1) << special;
+        EXPECT_NE(written.standard_error.find("not a regular file"), std::string::npos)
+            << written.standard_error;
+        const fs::file_status status = fs::status(special);
+        EXPECT_TRUE(fs::is_fifo(status) || fs::is_character_file(status)) << special << " was replaced";
+    }
+    EXPECT_EQ(fs::status(null).type(), devices ? fs::file_type::character : fs::file_type::not_found);
+
+    const fs::path output = folder_ / "from-stdin.png";
+    const pid_t child = spawn_tool(
+        {"--model", model("identity_open.onnx").string(), "/dev/stdin", output.string()}, nullptr, photo);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(exit_status_of(child), 0);
+    EXPECT_TRUE(decode_photo(output) == decode_photo(photo));
+}
+
+// A PNG of signature, header, a few bytes of image data and end: the header claims the size, the
+// file holds almost nothing, as a decompression bomb would.
+std::string header_only_png(std::uint32_t width, std::uint32_t height) {
+    const auto be32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+    };
+    const std::string header = be32(width) + be32(height) + std::string{8, 2, 0, 0, 0};  // 8-bit RGB
+    const std::string zero_rows(64, '\0');
+    std::string deflated(compressBound(zero_rows.size()), '\0');
+    uLongf deflated_size = deflated.size();
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &deflated_size,
+             reinterpret_cast<const Bytef*>(zero_rows.data()), zero_rows.size());
+    deflated.resize(deflated_size);
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
+}
+
+// The header alone decides: a photo that cannot fit into the memory, or is above the ceiling the
+// user set, is refused before a single row is decoded.
+TEST_F(LumivaneDenoiseTest, PhotosTooLargeForTheMemoryOrTheCeilingAreRefusedBeforeDecoding) {
+    testing::write_file(folder_ / "bomb.png", header_only_png(1000000, 1000000));  // 5.7 PiB to work on
+    testing::write_file(folder_ / "large.png", header_only_png(60000, 60000));
+    const fs::path small = write_photo("small.png", reference::test_photo(20, 10));  // 0.0002 megapixels
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{(folder_ / "bomb.png").string()}, 1, "(1000000.0 megapixels) and needs about"},
+        {{"--max-megapixels", "100", (folder_ / "large.png").string()}, 1, "more than --max-megapixels 100"},
+        {{"--max-megapixels=0.0001", small.string()}, 1, "more than --max-megapixels 0.0001"},
+        {{"--max-megapixels", "0.0002", small.string()}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path output = folder_ / "out.png";
+        std::vector<std::string> arguments = {"--model", model("identity_open.onnx").string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back(output.string());
+        const ProcessResult result = run(arguments);
+        EXPECT_EQ(result.exit_status, c.status) << result.standard_error;
+        EXPECT_NE(result.standard_error.find(c.message), std::string::npos) << result.standard_error;
+        EXPECT_EQ(fs::exists(output), c.status == 0) << c.message;
+        fs::remove(output);
+    }
+}
+
+// Telemetry of the runtime stays off: a run with a home and a temporary folder of its own leaves no
+// event database, no device id and no debug log in them, whatever the environment asked for.
+TEST_F(LumivaneDenoiseTest, SendsAndKeepsNoUsageData) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    const fs::path home = folder_ / "home";
+    const fs::path temporary = folder_ / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(temporary);
+    const ProcessResult result = testing::run_program(
+        program(),
+        {"--model", model("probe_open.onnx").string(), input.string(), (folder_ / "out.png").string()},
+        {"APPDATA=" + (folder_ / "appdata").string(), "HOME=" + home.string(), "TMPDIR=" + temporary.string(),
+         "ORT_DISABLE_TELEMETRY=0"});
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+
+    // The runtime's client would leave .cache/Microsoft/DeveloperTools/.onnxruntime/onnxruntime.db and
+    // deviceid in the home, mat-debug-<pid>.log and .ses in the temporary folder; the tool leaves nothing.
+    std::vector<std::string> left;
+    for (const fs::path& folder : {home, temporary}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            left.push_back(entry.path().string());
         }
     }
-    ASSERT_TRUE(saving) << "the tool never started writing";
-    kill(child, SIGINT);
-    // Two Ctrl+C of the same kind in a row may merge into one; the watch has taken the first by then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const bool still_saving = temporary_file_exists();
-    kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(still_saving) << "the save ended before the second Ctrl+C";
-
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(fs::exists(output));
-    EXPECT_TRUE(fs::is_empty(output_folder)) << "something was left beside the result";
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 #endif
 

@@ -24,6 +24,7 @@ TEST(ModelChoice, PicksByTheExpectedNameThenByTheFirstScunetFile) {
          {},
          "SCUNet-GAN.onnx"},
         {"case and underscores are ignored", {"scunet_gan_v2.ONNX"}, {}, "scunet_gan_v2.ONNX"},
+        {"an underscore inside the name is ignored", {"SCU_Net-x.onnx"}, {}, "SCU_Net-x.onnx"},
         {"first in name order", {"b-scunet.onnx", "a_sc-unet.onnx"}, {}, "a_sc-unet.onnx"},
         {"order ignores letter case",
          {"b-scunet.onnx", "A-scunet.onnx", "c-scunet.onnx"},

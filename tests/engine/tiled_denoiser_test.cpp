@@ -224,6 +224,23 @@ TEST_F(TiledDenoiserTest, BadModelsFailWithAClearMessage) {
     EXPECT_TRUE(statuses_.empty());
 }
 
+// An output of NaN, plus or minus infinity everywhere would become an all-black or all-white photo:
+// the denoise has failed. (A few such values are kept as clipping makes them: nan_output_open above.)
+TEST_F(TiledDenoiserTest, AnOutputThatIsMostlyNotFiniteFails) {
+    for (const char* name :
+         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx"}) {
+        try {
+            denoise(reference::test_photo(700, 20), name);
+            ADD_FAILURE() << name << " did not fail";
+        } catch (const LumivaneError& error) {
+            EXPECT_STREQ(
+                error.what(),
+                "The AI output is unusable: 100 % of its values are not finite numbers (NaN or infinite).")
+                << name;
+        }
+    }
+}
+
 TEST_F(TiledDenoiserTest, ACancelBeforeTheStartRunsNoTile) {
     cancel_ = true;
     EXPECT_THROW(denoise(reference::test_photo(20, 10), "identity_open.onnx"), DenoiseCancelled);

@@ -1,11 +1,15 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vips/vips8>
 
@@ -95,6 +99,47 @@ class SavePhotoTest : public ::testing::Test {
     TemporaryDirectory folder;
     const Photo photo = testing::pattern_photo(64, 48);
 };
+
+// Whether `save` throws std::runtime_error when an ordinary user runs it. The superuser may write
+// into read-only folders and over read-only files, so then it runs in a child process that has
+// handed `folder` over to the user "nobody" and taken that user's rights for good. Nothing when the
+// child cannot reach the folder as that user.
+std::optional<bool> fails_for_an_ordinary_user(const fs::path& folder, const std::function<void()>& save) {
+    const auto fails = [&] {
+        try {
+            save();
+            return false;
+        } catch (const std::runtime_error&) {
+            return true;
+        }
+    };
+    if (geteuid() != 0) {
+        return fails();
+    }
+    constexpr uid_t NOBODY = 65534;
+    constexpr int FAILED = 0;
+    constexpr int SUCCEEDED = 1;
+    constexpr int UNREACHABLE = 2;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::error_code error;
+        bool handed_over = lchown(folder.c_str(), NOBODY, NOBODY) == 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+            handed_over = handed_over && lchown(entry.path().c_str(), NOBODY, NOBODY) == 0;
+        }
+        if (!handed_over || setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0 ||
+            access(folder.c_str(), W_OK | X_OK) != 0) {
+            _exit(UNREACHABLE);
+        }
+        _exit(fails() ? FAILED : SUCCEEDED);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == UNREACHABLE) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status) == FAILED;
+}
 
 // Markers of a JPEG file up to the image data, with their segments.
 std::vector<std::pair<unsigned char, std::string>> jpeg_segments(const std::string& file) {
@@ -357,13 +402,13 @@ TEST_F(SavePhotoTest, LackOfMemoryLeavesNoTemporaryFileAndSaysSo) {
 }
 
 TEST_F(SavePhotoTest, ReadOnlyFolderFailsAndKeepsTheExistingFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write into read-only folders";
-    }
     testing::write_file(folder / "locked" / "out.png", "previous result");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(save_photo(photo, folder / "locked" / "out.png"), std::runtime_error);
+    const std::optional<bool> failed =
+        fails_for_an_ordinary_user(folder.path(), [&] { save_photo(photo, folder / "locked" / "out.png"); });
     fs::permissions(folder / "locked", fs::perms::owner_all);
+    ASSERT_TRUE(failed.has_value()) << "an ordinary user cannot reach " << folder.path();
+    EXPECT_TRUE(*failed);
     EXPECT_EQ(testing::read_file(folder / "locked" / "out.png"), "previous result");
 }
 
@@ -377,13 +422,14 @@ TEST_F(SavePhotoTest, ReplacedFileKeepsItsAccessRights) {
 }
 
 TEST_F(SavePhotoTest, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write to read-only files";
-    }
     testing::write_file(folder / "locked.png", "previous result");
     fs::permissions(folder / "locked.png", fs::perms::owner_read);
-    EXPECT_THROW(save_photo(photo, folder / "locked.png"), std::runtime_error);
+    const std::optional<bool> failed =
+        fails_for_an_ordinary_user(folder.path(), [&] { save_photo(photo, folder / "locked.png"); });
+    ASSERT_TRUE(failed.has_value()) << "an ordinary user cannot reach " << folder.path();
+    EXPECT_TRUE(*failed);
     EXPECT_EQ(testing::read_file(folder / "locked.png"), "previous result");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"locked.png"});
 }
 
 TEST_F(SavePhotoTest, EncodedBytesMatchTheFileWritten) {

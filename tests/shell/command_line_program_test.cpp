@@ -8,7 +8,10 @@
 namespace lumivane {
 namespace {
 
-// The built program ends before any window for help and for every usage error.
+// The built program ends before any window for help and for every usage error. It runs with a
+// platform plugin that does not exist, so that an argument wrongly accepted ends at once where the
+// toolkit starts, instead of opening a window that would wait for good; the time limit is a last
+// resort against a hang.
 struct ProgramCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -20,8 +23,11 @@ class CommandLineProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(CommandLineProgram, EndsWithStatusAndMessageOnTheRightStream) {
     const ProgramCase& test = GetParam();
-    const testing::ProcessResult result = testing::run_program(testing::bin_directory() / "lumivane",
-                                                               test.arguments, {"QT_QPA_PLATFORM=offscreen"});
+    constexpr int TIME_LIMIT_MS = 60000;
+    const testing::ProcessResult result =
+        testing::run_program(testing::bin_directory() / "lumivane", test.arguments,
+                             {"QT_QPA_PLATFORM=lumivane-no-window"}, TIME_LIMIT_MS);
+    ASSERT_FALSE(result.timed_out) << "the program opened a window";
     EXPECT_EQ(result.exit_status, test.status) << result.standard_error;
     if (test.status == 0) {
         EXPECT_TRUE(result.standard_output.starts_with("usage: ")) << result.standard_output;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/native_windows.h"
+#include "shell/settings_file.h"
 #include "support/test_support.h"
 
 namespace lumivane {
@@ -133,10 +134,26 @@ const LastFolderCase LAST_FOLDER_CASES[] = {
     {"ByteOrderMark", "\xEF\xBB\xBF@", LastFolderCase::Expect::pictures},
     {"NotUtf8", "@\xFF", LastFolderCase::Expect::pictures},
     {"DeletedFolder", "@/gone", LastFolderCase::Expect::pictures},
+    {"LargerThanASettingsFileIsRead", "@" + std::string(SETTINGS_FILE_MAX_BYTES, ' '),
+     LastFolderCase::Expect::pictures},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastFolderTable, ::testing::ValuesIn(LAST_FOLDER_CASES),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// At most SETTINGS_FILE_MAX_BYTES of a settings file are read: a larger one counts as unusable, and a
+// huge one costs neither memory nor time.
+TEST_F(PathsTest, SettingsFilesAreReadUpToTheirLimitOnly) {
+    const fs::path file = root_ / "lumivane.bin";
+    write_file(file, std::string(SETTINGS_FILE_MAX_BYTES, 'x'));
+    EXPECT_EQ(read_settings_file(file), std::string(SETTINGS_FILE_MAX_BYTES, 'x'));
+    write_file(file, std::string(SETTINGS_FILE_MAX_BYTES + 1, 'x'));
+    EXPECT_EQ(read_settings_file(file), std::nullopt);
+    fs::resize_file(file, std::uintmax_t{3} << 30);  // sparse: no disk space taken
+    EXPECT_EQ(read_settings_file(file), std::nullopt);
+    write_file(file, "EN");
+    EXPECT_EQ(read_settings_file(file), "EN");
+}
 
 TEST_F(PathsTest, LastFolderFileAbsentGivesPictures) {
     const fs::path pictures = testing::expected_pictures_folder(home());

@@ -71,7 +71,8 @@ struct ProcessResult {
     bool timed_out = false;  // still running after the time allowed, and then killed
 };
 
-// Runs a program with arguments (no shell involved) and extra environment entries "NAME=value".
+// Runs a program with arguments (no shell involved) and extra environment entries "NAME=value"
+// (on POSIX systems they replace the current values of those names).
 // With a timeout (milliseconds), a program still running then is killed and marked timed_out.
 ProcessResult run_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extra_environment = {}, int timeout_ms = -1);

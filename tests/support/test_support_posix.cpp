@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/test_support.h"
 
@@ -77,9 +78,18 @@ ProcessResult run_program(const fs::path& program, const std::vector<std::string
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // An extra entry replaces the current one of its name: the first of two would win in the child.
+    const auto replaced = [&](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('='));
+        return std::ranges::any_of(extra_environment, [&](const std::string& extra) {
+            return extra.size() > name.size() && extra.starts_with(name) && extra[name.size()] == '=';
+        });
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        environment.emplace_back(*entry);
+        if (!replaced(*entry)) {
+            environment.emplace_back(*entry);
+        }
     }
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
 

@@ -15,4 +15,8 @@ std::optional<std::string> environment_variable(std::string_view name) {
     return std::string(value);
 }
 
+void set_environment_variable(std::string_view name, std::string_view value) {
+    ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+}
+
 }  // namespace lumivane

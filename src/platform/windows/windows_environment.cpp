@@ -16,4 +16,9 @@ std::optional<std::string> environment_variable(std::string_view name) {
     return windows::narrow_utf8(value);
 }
 
+void set_environment_variable(std::string_view name, std::string_view value) {
+    // The C runtime's copy and the process's own block both change, so DLLs that read either see it.
+    _wputenv_s(windows::widen_utf8(name).c_str(), windows::widen_utf8(value).c_str());
+}
+
 }  // namespace lumivane

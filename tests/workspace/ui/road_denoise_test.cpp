@@ -148,8 +148,12 @@ TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
 }
 
-TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
-    env.install_model(test_models_directory() / "flat_output_open.onnx");
+// A model with an output of the wrong shape, and models whose output is NaN or infinite everywhere
+// (which would give an all-black or all-white photo): each job has failed.
+class RoadDenoiseFailure : public RoadDenoise, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoadDenoiseFailure, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
+    env.install_model(test_models_directory() / GetParam());
     open_photo(pattern_photo(16, 16));
     const Photo earlier = pattern_photo(16, 16, 5);
     app->panel().editor().set_denoised(earlier);
@@ -164,6 +168,14 @@ TEST_F(RoadDenoise, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
     EXPECT_EQ(app->panel().denoise_job().progress().value(), 0.0);
     EXPECT_TRUE(app->panel().editor().denoised().shares_pixels_with(earlier));
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, RoadDenoiseFailure,
+                         ::testing::Values("flat_output_open.onnx", "nan_everywhere_open.onnx",
+                                           "plus_infinity_open.onnx", "minus_infinity_open.onnx"),
+                         [](const auto& param_info) {
+                             const std::string name = param_info.param;
+                             return name.substr(0, name.find('_'));
+                         });
 
 TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     open_photo(pattern_photo(16, 16));

@@ -1,5 +1,8 @@
 // Opening photos in the real main window, by path and through the scripted open dialog.
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <QColor>
 #include <QImage>
 #include <QPushButton>
@@ -142,6 +145,26 @@ TEST_F(RoadOpen, FailuresShowTheirDialogAndKeepThePreviousPhoto) {
     EXPECT_EQ(app->panel().editor().photo(), photo);
     EXPECT_EQ(app->panel().editor().source_path(), kept);
 }
+
+#ifndef _WIN32
+// A pipe with no writer would block the decoder (and the window with it) for good: it is refused
+// before anything reads it, like every input that is not a regular file.
+TEST_F(RoadOpen, APipeIsRefusedWithoutWaitingForIt) {
+    const auto photo = pattern_photo(20, 10);
+    const auto kept = write_photo(env.scratch() / "kept.png", photo);
+    app->panel()._open_image(kept);
+    const auto pipe = env.scratch() / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    app->panel()._open_image(pipe);
+
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
+    EXPECT_NE(env.dialogs().last().message.find("not a regular file"), std::string::npos)
+        << env.dialogs().last().message;
+    EXPECT_EQ(app->panel().editor().source_path(), kept);
+}
+#endif
 
 TEST_F(RoadOpen, AsksAboutLargePhotosBeforeDecoding) {
     const auto photo = pattern_photo(20, 10);

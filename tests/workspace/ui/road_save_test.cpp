@@ -1,5 +1,8 @@
 // Saving the result in the real main window: the dialog loop, the formats and integrated mode.
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
@@ -169,6 +172,23 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+#ifndef _WIN32
+// A pipe chosen as the target stays a pipe: the save fails with its dialog and writes nothing.
+TEST_F(RoadSave, APipeAsTheTargetIsLeftAsItIs) {
+    const auto pipe = env.scratch() / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    env.dialogs().choose_next(pipe);
+
+    save_and_wait(*app);
+
+    EXPECT_EQ(env.dialogs().last().kind, DialogKind::ShowError);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
+    EXPECT_NE(env.dialogs().last().message.find("not a regular file"), std::string::npos)
+        << env.dialogs().last().message;
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+#endif
+
 TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
     // German umlauts and a Japanese name: both must reach the dialog as UTF-8 and be written there.
     for (const std::string stem : {"M\xc3\xbcller", "\xe5\x86\x99\xe7\x9c\x9f"}) {
@@ -253,6 +273,24 @@ TEST_F(RoadSaveIntegrated, OutputEqualToTheInputIsRefused) {
     EXPECT_FALSE(fs::exists(env.scratch() / "input.JPG"));
     EXPECT_FALSE(app->closing());
 }
+
+#ifndef _WIN32
+// An output that is a pipe is refused: the program stays, so the host never reads a result.
+TEST_F(RoadSaveIntegrated, AnOutputThatIsAPipeIsRefusedAndTheProgramStays) {
+    const auto pipe = env.scratch() / "output.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    COMMAND_LINE_OPTIONS.output_path = pipe.string();
+    auto app = env.open_app();
+    app->panel()._open_image(write_photo(env.scratch() / "input.png", pattern_photo(16, 16)));
+
+    save_and_wait(*app);
+
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(app->closing());
+}
+#endif
 
 TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
     auto app = env.open_app();
