@@ -285,7 +285,8 @@ void set_blob_field(VImage& image, const char* name, const std::vector<std::uint
 
 // RGB for JPEG and TIFF, opaque RGBA for the others, carrying the result's profile, orientation and
 // XMP; the savers write exactly those when they are not told to strip, and an EXIF block of their
-// own that holds the orientation (see with_exif_block for the photo's whole EXIF).
+// own that holds the orientation (jpeg_with_exif_block and webp_with_exif_block put a photo's
+// whole EXIF in its place).
 VImage saveable_image(const Photo& photo, SaveFormat format, const ResultMetadata& metadata) {
     const VImage rgb = wrap_photo(photo);
     VImage image =

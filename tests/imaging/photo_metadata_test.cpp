@@ -172,9 +172,10 @@ TEST_F(PhotoMetadataTest, TheProfileReachesEveryFormatAndThePixelsStayAsEncoded)
         VImage image = library_image(photo);
         set_blob(image, VIPS_META_ICC_NAME, p3);
         const fs::path input = folder / (std::string("photo") + c.extension);
-        image.write_to_file(input.c_str(),
-                            VImage::option()->set("strip", false)->set("Q", 100)->set("subsample_mode",
-                                                                                     VIPS_FOREIGN_SUBSAMPLE_OFF));
+        image.write_to_file(input.c_str(), VImage::option()
+                                               ->set("strip", false)
+                                               ->set("Q", 100)
+                                               ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
 
         const Photo decoded = decode_photo(input);
         EXPECT_EQ(decoded.metadata().icc_profile, p3) << c.extension;

@@ -83,24 +83,8 @@ TEST_F(RoadDrop, TheSameChecksAndTheSameLargePhotoQuestion) {
     EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
 
     // A photo of more than 50,000,000 pixels asks first; declining keeps the photo.
-    std::string bmp(54, '\0');  // a BMP header that names 10000 x 5001 pixels
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 10000);
-    put32(22, 5001);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    write_file(env.scratch() / "huge.bmp", bmp);
     env.dialogs().answer_next(false);
-    drop_file(*app, env.scratch() / "huge.bmp");
+    drop_file(*app, write_bmp_header_only(env.scratch() / "huge.bmp", 10000, 5001));
     ASSERT_TRUE(wait_for([&] { return env.dialogs().last().kind == DialogKind::AskYesNo; }));
     EXPECT_EQ(app->panel().editor().source_path(), kept);
     EXPECT_EQ(app->panel().editor().photo(), photo);
