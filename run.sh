@@ -2,5 +2,6 @@
 # Sets up what is missing, builds, and starts Lumivane (./run.sh [PHOTO]).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$ROOT/scripts/bootstrap.sh"
+# Only what running needs: ./test.sh adds the test tools and the test programs.
+PURPOSE=run "$ROOT/scripts/bootstrap.sh"
 exec "$ROOT/scripts/run_lumivane.sh" "$@"

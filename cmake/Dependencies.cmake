@@ -7,6 +7,8 @@ if(LUMIVANE_CORE_ONLY)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
+    # libvips reads EXIF with libexif; results that keep a photo's EXIF are edited with it too.
+    pkg_check_modules(LIBEXIF REQUIRED IMPORTED_TARGET libexif)
     # The PNG encoder deflates itself, several pieces at once, with zlib and libdeflate.
     find_package(ZLIB REQUIRED)
     pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

@@ -2,7 +2,10 @@
 # Sets up a fresh Debian 12 machine (as root) and builds Lumivane into build/.
 # Idempotent: with everything in place it goes straight to an incremental build.
 #
-#   scripts/bootstrap.sh            install what is missing, configure, build
+#   scripts/bootstrap.sh            install what is missing, configure, build everything (the tests' set-up)
+#   PURPOSE=run scripts/bootstrap.sh
+#                                   only what running the two programs needs: no test tools, no
+#                                   test programs (./run.sh); PURPOSE=test is the default (./test.sh)
 #   BUILD_DIR=build-asan SANITIZE=address scripts/bootstrap.sh
 #                                   build into another folder, with sanitizers (address or thread)
 #   BUILD_TARGETS="a b" scripts/bootstrap.sh    build only these targets (and what they need)
@@ -16,16 +19,30 @@ BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 SANITIZE="${SANITIZE:-}"
 BUILD_TARGETS="${BUILD_TARGETS:-}"
 WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}"
+PURPOSE="${PURPOSE:-test}"
+if [[ "$PURPOSE" != run && "$PURPOSE" != test ]]; then
+    echo "PURPOSE must be run or test, not $PURPOSE" >&2
+    exit 1
+fi
 
-# Debian packages the build, the tests and the model generators need.
-DEBIAN_PACKAGES=(
+# Debian packages that building and running the programs need.
+RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates ccache
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libvips-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libvips-dev libexif-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core
+)
+# What the tests add: GoogleTest and the benchmarks' library, the model generators, the format check,
+# the X test tools and the Windows cross build under Wine.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil clang-format
-    xvfb x11-utils xauth imagemagick xdotool fonts-dejavu-core
+    xvfb x11-utils xauth imagemagick xdotool
     g++-mingw-w64-x86-64 googletest wine64
 )
+DEBIAN_PACKAGES=("${RUN_PACKAGES[@]}")
+[[ "$PURPOSE" == test ]] && DEBIAN_PACKAGES+=("${TEST_PACKAGES[@]}")
+# The programs, their resources and the shipped denoiser: all that running needs of the build.
+RUN_TARGETS="lumivane lumivane-denoise lumivane_runtime_files lumivane_shipped_model"
 
 # ONNX Runtime headers: Debian's libonnxruntime-dev from the trixie suite (Debian 12 lacks it).
 ORT_DEV_PACKAGE="libonnxruntime-dev"
@@ -124,6 +141,8 @@ install_onnxruntime_library() {
     local lib_dir="$DEPS/onnxruntime/lib" entry member sha missing=()
     for entry in "${ORT_FILES[@]}"; do
         read -r member sha <<< "$entry"
+        # The Windows runtime serves only the cross build of the tests.
+        [[ "$PURPOSE" == run && "$member" == */win32/* ]] && continue
         has_sha256 "$lib_dir/$(basename "$member")" "$sha" || missing+=("$member")
     done
     [[ ${#missing[@]} -eq 0 ]] && return
@@ -152,8 +171,9 @@ configure_and_build() {
         local extra=()
         # ccache keeps the objects of every build folder, so a second run rebuilds little.
         command -v ccache > /dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-        # A sanitizer build serves the tests alone: no benchmarks.
+        # A sanitizer build serves the tests alone: no benchmarks. A build for running has neither.
         [[ -n "$SANITIZE" ]] && extra+=(-DLUMIVANE_BUILD_BENCHMARKS=OFF)
+        [[ "$PURPOSE" == run ]] && extra+=(-DLUMIVANE_BUILD_TESTS=OFF -DLUMIVANE_BUILD_BENCHMARKS=OFF)
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
             -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" -DLUMIVANE_SANITIZE="$SANITIZE" \
             -DLUMIVANE_WARNINGS_AS_ERRORS="$WARNINGS_AS_ERRORS" "${extra[@]}"
@@ -162,8 +182,17 @@ configure_and_build() {
         log "setting LUMIVANE_WARNINGS_AS_ERRORS=$WARNINGS_AS_ERRORS in $BUILD_DIR"
         cmake -S "$ROOT" -B "$BUILD_DIR" -DLUMIVANE_WARNINGS_AS_ERRORS="$WARNINGS_AS_ERRORS"
     fi
+    # A folder first set up for running gains the tests (and, without sanitizers, the benchmarks).
+    if [[ "$PURPOSE" == test ]] && grep -qE '^LUMIVANE_BUILD_TESTS(:[A-Z]+)?=OFF$' "$BUILD_DIR/CMakeCache.txt"; then
+        log "adding the tests to $BUILD_DIR"
+        local benchmarks=ON
+        [[ -n "$SANITIZE" ]] && benchmarks=OFF
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DLUMIVANE_BUILD_TESTS=ON -DLUMIVANE_BUILD_BENCHMARKS="$benchmarks"
+    fi
+    local build_targets="$BUILD_TARGETS"
+    [[ -z "$build_targets" && "$PURPOSE" == run ]] && build_targets="$RUN_TARGETS"
     local targets=()
-    [[ -n "$BUILD_TARGETS" ]] && read -r -a targets <<< "$BUILD_TARGETS" && targets=(--target "${targets[@]}")
+    [[ -n "$build_targets" ]] && read -r -a targets <<< "$build_targets" && targets=(--target "${targets[@]}")
     cmake --build "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"
 }
 

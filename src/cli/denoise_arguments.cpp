@@ -1,7 +1,9 @@
 #include "cli/denoise_arguments.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "base/utf8_text.h"
 
@@ -10,7 +12,40 @@ namespace {
 
 constexpr double MINIMUM_STRENGTH = 0.0;
 constexpr double MAXIMUM_STRENGTH = 100.0;
-constexpr std::string_view OUTPUT_SUFFIX = "_denoised.png";
+constexpr std::string_view OUTPUT_SUFFIX = "_denoised";
+constexpr std::string_view WRITTEN_EXTENSIONS = ".png, .jpg, .jpeg, .webp, .tif or .tiff";
+// The names --format takes, and the extension each gives a result in the output folder.
+constexpr std::array<std::pair<std::string_view, SaveFormat>, 6> FORMAT_NAMES = {{
+    {"png", SaveFormat::Png},
+    {"jpg", SaveFormat::Jpeg},
+    {"jpeg", SaveFormat::Jpeg},
+    {"webp", SaveFormat::Webp},
+    {"tif", SaveFormat::Tiff},
+    {"tiff", SaveFormat::Tiff},
+}};
+
+std::string_view extension_of(SaveFormat format) {
+    switch (format) {
+        case SaveFormat::Jpeg:
+            return ".jpg";
+        case SaveFormat::Webp:
+            return ".webp";
+        case SaveFormat::Tiff:
+            return ".tif";
+        case SaveFormat::Png:
+            break;
+    }
+    return ".png";
+}
+
+std::optional<SaveFormat> parse_format(const std::string& text) {
+    for (const auto& [name, format] : FORMAT_NAMES) {
+        if (text == name) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
 
 // The whole text as a finite number.
 std::optional<double> parse_number(const std::string& text) {
@@ -53,10 +88,16 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
     ParsedDenoiseArguments parsed;
     DenoiseToolOptions& options = parsed.options;
     std::vector<std::filesystem::path> positional;
+    std::optional<SaveFormat> format;
     bool strength_given = false;
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "-") {
+            return usage_error(
+                "\"-\" (standard input or output) is not supported: name a file (a file called \"-\" is "
+                "./-)");
+        }
         if (options_ended || argument.size() < 2 || argument[0] != '-') {
             positional.push_back(path_from_utf8(argument));
             continue;
@@ -69,9 +110,17 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
             parsed.kind = ParsedDenoiseArguments::Kind::Help;
             return parsed;
         }
+        if (argument == "--version") {
+            parsed.kind = ParsedDenoiseArguments::Kind::Version;
+            return parsed;
+        }
+        if (argument == "--keep-metadata") {
+            options.keep_metadata = true;
+            continue;
+        }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name != "--model" && name != "--strength" && name != "--output-dir" &&
+        if (name != "--model" && name != "--strength" && name != "--output-dir" && name != "--format" &&
             name != "--max-megapixels") {
             return usage_error("unknown option " + name);
         }
@@ -104,6 +153,14 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
             if (!options.max_megapixels) {
                 return usage_error("--max-megapixels takes a number above 0, not \"" + value + "\"");
             }
+        } else if (name == "--format") {
+            if (format) {
+                return usage_error("--format given twice");
+            }
+            format = parse_format(value);
+            if (!format) {
+                return usage_error("--format takes png, jpg, webp or tif, not \"" + value + "\"");
+            }
         } else {
             const std::optional<double> strength = parse_strength(value);
             if (!strength) {
@@ -121,42 +178,70 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
             return usage_error("no input photo given");
         }
         options.inputs = std::move(positional);
+        options.format = format.value_or(SaveFormat::Png);
     } else {
         if (positional.size() != 2) {
             return usage_error(positional.size() < 2 ? "INPUT and OUTPUT are needed"
                                                      : "more than one INPUT needs --output-dir");
         }
+        if (format) {
+            return usage_error("--format goes with --output-dir; OUTPUT's extension names its format");
+        }
         options.inputs = {positional[0]};
         options.output = positional[1];
+        // Never one format's data under another format's name: refused before any work.
+        const std::optional<SaveFormat> named = save_format_named_by(options.output);
+        if (!named) {
+            return usage_error("cannot tell the format of \"" + path_to_utf8(options.output) +
+                               "\": name the result " + std::string(WRITTEN_EXTENSIONS));
+        }
+        options.format = *named;
     }
     return parsed;
 }
 
 std::string denoise_usage_text() {
-    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] INPUT OUTPUT\n"
-           "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] --output-dir DIR "
-           "INPUT...\n";
+    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] [--keep-metadata]\n"
+           "                        INPUT OUTPUT\n"
+           "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] [--keep-metadata]\n"
+           "                        --output-dir DIR [--format png|jpg|webp|tif] INPUT...\n";
 }
 
-std::string denoise_help_text() {
+std::string denoise_help_text(const std::filesystem::path& model_folder,
+                              const std::filesystem::path& shipped_model) {
     return denoise_usage_text() +
            "\n"
            "Removes image noise from photos with Lumivane's denoising model, without opening a window.\n"
            "\n"
-           "Photos (PNG, JPEG, WebP, BMP) are read as 8-bit RGB; the result is written by the output's\n"
-           "extension: .jpg/.jpeg as JPEG (quality 95, 4:4:4 colour), .webp as WebP (quality 95), anything\n"
-           "else as PNG. An input photo and the model are never written over, nor is anything that is not\n"
-           "a regular file (a device, a pipe); a result only appears once complete. Inputs must be regular\n"
-           "files.\n"
+           "Photos (PNG, JPEG, WebP, BMP and others) are read as 8-bit RGB; the result is written in the\n"
+           "format that OUTPUT's extension names: .png as PNG, .jpg/.jpeg as JPEG (quality 95, 4:4:4\n"
+           "colour), .webp as WebP (quality 95), .tif/.tiff as TIFF (lossless); any other name is refused.\n"
+           "An input photo and the model are never written over, nor is anything that is not a regular\n"
+           "file (a device, a pipe); a result only appears once complete. Inputs must be regular files.\n"
+           "The result keeps the photo's colour profile and orientation, so that it looks as the photo\n"
+           "does; its pixels stay as the photo stores them.\n"
+           "\n"
+           "The model, in this order: --model PATH; else the model in Lumivane's model folder\n"
+           "  " +
+           path_to_utf8(model_folder) +
+           "\n"
+           "(SCUNet-GAN.onnx, else the first *.onnx whose name contains \"scunet\"); else the network that\n"
+           "ships with the program\n"
+           "  " +
+           path_to_utf8(shipped_model) +
+           "\n"
            "\n"
            "options:\n"
-           "  --model PATH       the ONNX model to use (default: the model in Lumivane's model folder,\n"
-           "                     %APPDATA%/IN-VRELSOFT-TI/AI-Bibliothek/SCUNet-GAN.onnx)\n"
+           "  --model PATH       the ONNX model to use\n"
            "  --strength N       how much of the denoised image replaces the photo, 0 to 100 (default 100)\n"
-           "  --output-dir DIR   write each result into DIR as NAME_denoised.png\n"
+           "  --output-dir DIR   write each result into DIR as NAME_denoised.png (or --format's extension)\n"
+           "  --format FORMAT    with --output-dir: png (the default), jpg, webp or tif\n"
            "  --max-megapixels N refuse photos of more than N million pixels (without it, only photos\n"
            "                     that cannot fit into the memory available are refused)\n"
+           "  --keep-metadata    also keep the photo's EXIF (camera, date, place...) and XMP, without the\n"
+           "                     EXIF thumbnail and with the result's true size\n"
            "  -h, --help         show this help and exit\n"
+           "  --version          show the version and exit\n"
            "\n"
            "Progress is shown on the standard error stream when it is a terminal. Ctrl+C (or SIGTERM,\n"
            "SIGHUP) ends the tool at once; a result being written is removed, nothing more is written.\n"
@@ -174,6 +259,7 @@ std::vector<std::filesystem::path> denoise_targets(const DenoiseToolOptions& opt
         std::filesystem::path name = input.filename();
         name.replace_extension();
         name += OUTPUT_SUFFIX;
+        name += extension_of(options.format);
         targets.push_back(*options.output_directory / name);
     }
     return targets;

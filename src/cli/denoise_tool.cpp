@@ -10,12 +10,14 @@
 #include "cli/photo_size_guard.h"
 #include "cli/terminal_progress.h"
 #include "engine/denoise_session_cache.h"
+#include "engine/model_choice.h"
 #include "engine/onnx_session_runtime.h"
 #include "engine/tiled_denoiser.h"
 #include "imaging/blend.h"
 #include "imaging/file_identity.h"
 #include "imaging/image_io.h"
 #include "platform/system_memory.h"
+#include "shell/paths.h"
 
 namespace lumivane {
 namespace {
@@ -63,7 +65,24 @@ void report_failure(std::ostream& error, const std::filesystem::path& input, std
     error << TOOL_NAME << ": " << path_to_utf8(input) << ": " << message << '\n' << std::flush;
 }
 
+bool is_file(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> tool_model_path(const DenoiseToolOptions& options) {
+    if (options.model) {
+        return is_file(*options.model) ? options.model : std::nullopt;
+    }
+    for (const std::filesystem::path& candidate : {_resolve_denoise_model_path(), shipped_model_path()}) {
+        if (is_file(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
 
 int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem::path& model_path,
                        const std::atomic<bool>& cancel_requested, Ort::RunOptions& run_options,
@@ -140,7 +159,10 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             if (cancel_requested) {
                 throw Cancelled();
             }
-            save_photo(result, target);
+            // The photo's colour profile and orientation go with the result, its EXIF and XMP on request.
+            save_photo(result.with_metadata_of(photo), target,
+                       {options.format,
+                        options.keep_metadata ? KeptMetadata::All : KeptMetadata::ProfileAndOrientation});
             written.push_back(target);
             streams.out << path_to_utf8(target) << '\n' << std::flush;
         } catch (const Cancelled&) {

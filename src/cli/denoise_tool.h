@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 
 #include "cli/denoise_arguments.h"
 #include "imaging/photo.h"
@@ -23,6 +24,10 @@ struct DenoiseToolStreams {
     std::ostream& error;  // failures, and progress when show_progress
     bool show_progress = false;
 };
+
+// The model file to use, in this order: --model; the model that the user's model folder holds (the
+// window's choice); the network shipped beside the program. Nothing when the chosen one is no file.
+std::optional<std::filesystem::path> tool_model_path(const DenoiseToolOptions& options);
 
 // Runs the photos with the given model file; the runtime must be loaded. Returns TOOL_SUCCESS,
 // TOOL_FAILURE when any photo failed, or TOOL_CANCELLED once cancel_requested was seen (nothing

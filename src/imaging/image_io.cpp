@@ -21,6 +21,7 @@
 #include "base/atomic_file.h"
 #include "imaging/bmp_header.h"
 #include "imaging/png_encoder.h"
+#include "imaging/result_metadata.h"
 #include "imaging/vips_support.h"
 
 #ifdef _WIN32
@@ -152,6 +153,44 @@ VImage to_rgb8(VImage image) {
     return image;
 }
 
+std::vector<std::uint8_t> blob_field(const VImage& image, const char* name) {
+    if (image.get_typeof(name) != VIPS_TYPE_BLOB) {
+        return {};
+    }
+    std::size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(image.get_blob(name, &size));
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+// A profile describes the pixels only while they keep their encoded RGB values: a CMYK, Lab or grey
+// photo becomes RGB by a conversion, and its profile would then describe something else.
+bool profile_fits_rgb8(const std::vector<std::uint8_t>& profile, const VImage& image) {
+    constexpr std::size_t PROFILE_HEADER = 128;
+    constexpr std::size_t COLOUR_SPACE_AT = 16;
+    if (profile.size() < PROFILE_HEADER || std::memcmp(profile.data() + COLOUR_SPACE_AT, "RGB ", 4) != 0 ||
+        image.bands() < 3) {
+        return false;
+    }
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    return interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_RGB ||
+           interpretation == VIPS_INTERPRETATION_RGB16;
+}
+
+PhotoMetadata read_metadata(const VImage& image) {
+    PhotoMetadata metadata;
+    std::vector<std::uint8_t> profile = blob_field(image, VIPS_META_ICC_NAME);
+    if (profile_fits_rgb8(profile, image)) {
+        metadata.icc_profile = std::move(profile);
+    }
+    if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT) {
+        const int orientation = image.get_int(VIPS_META_ORIENTATION);
+        metadata.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    metadata.exif = blob_field(image, VIPS_META_EXIF_NAME);
+    metadata.xmp = blob_field(image, VIPS_META_XMP_NAME);
+    return metadata;
+}
+
 // Rows decoded per step: enough to keep the per-call overhead small, few enough to keep memory flat.
 constexpr int DECODE_STRIP_ROWS = 256;
 
@@ -245,21 +284,156 @@ std::vector<std::uint8_t> strip_webp_metadata(const std::vector<std::uint8_t>& f
     return out;
 }
 
-// RGB for JPEG, opaque RGBA for the others.
-VImage saveable_image(const Photo& photo, SaveFormat format) {
-    const VImage rgb = wrap_photo(photo);
-    return format == SaveFormat::Jpeg ? rgb : rgb.bandjoin_const({OPAQUE_ALPHA});
+void set_blob_field(VImage& image, const char* name, const std::vector<std::uint8_t>& bytes) {
+    if (!bytes.empty()) {
+        vips_image_set_blob_copy(image.get_image(), name, bytes.data(), bytes.size());
+    }
 }
 
-vips::VOption* jpeg_options() {
+// RGB for JPEG and TIFF, opaque RGBA for the others, carrying the result's profile, orientation and
+// XMP; the savers write exactly those when they are not told to strip, and an EXIF block of their
+// own that holds the orientation (jpeg_with_exif_block and webp_with_exif_block put a photo's
+// whole EXIF in its place).
+VImage saveable_image(const Photo& photo, SaveFormat format, const ResultMetadata& metadata) {
+    const VImage rgb = wrap_photo(photo);
+    VImage image =
+        format == SaveFormat::Jpeg || format == SaveFormat::Tiff ? rgb : rgb.bandjoin_const({OPAQUE_ALPHA});
+    if (!metadata.empty()) {
+        set_blob_field(image, VIPS_META_ICC_NAME, metadata.icc_profile);
+        set_blob_field(image, VIPS_META_XMP_NAME, metadata.xmp);
+        image.set(VIPS_META_ORIENTATION, metadata.orientation);
+    }
+    return image;
+}
+
+std::uint16_t read_be16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The library writes EXIF from the image's own fields, so the tags of a photo's EXIF that it was
+// not loaded with would be dropped: the result's own block replaces the one it wrote (JPEG's APP1
+// "Exif" segment, before any other APP1 when it wrote none).
+std::vector<std::uint8_t> jpeg_with_exif_block(const std::vector<std::uint8_t>& file,
+                                               const std::vector<std::uint8_t>& exif) {
+    constexpr std::size_t MAXIMUM_SEGMENT = 65535;
+    constexpr std::uint8_t APP0 = 0xE0;
+    constexpr std::uint8_t APP1 = 0xE1;
+    constexpr std::uint8_t START_OF_SCAN = 0xDA;
+    if (exif.size() + 2 > MAXIMUM_SEGMENT) {
+        throw std::runtime_error("the photo's EXIF data is too large for a JPEG file");
+    }
+    if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) {
+        throw std::runtime_error("the JPEG encoder gave no JPEG file");
+    }
+    std::size_t insert_at = 2;
+    std::size_t replaced_size = 0;
+    for (std::size_t at = 2; at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != START_OF_SCAN;) {
+        const std::size_t size = 2 + read_be16(file.data() + at + 2);
+        if (file[at + 1] == APP0) {
+            insert_at = at + size;
+        } else if (file[at + 1] == APP1 && at + 10 <= file.size() &&
+                   std::memcmp(file.data() + at + 4, "Exif", 4) == 0) {
+            insert_at = at;
+            replaced_size = size;
+            break;
+        }
+        at += size;
+    }
+    if (insert_at + replaced_size > file.size()) {
+        throw std::runtime_error("the JPEG encoder gave a damaged file");
+    }
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(insert_at));
+    const std::size_t length = exif.size() + 2;
+    out.insert(out.end(),
+               {0xFF, APP1, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    out.insert(out.end(), exif.begin(), exif.end());
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(insert_at + replaced_size), file.end());
+    return out;
+}
+
+// The same for WebP's EXIF chunk, which the library writes into the extended format with the
+// metadata; a file without one gets it at its end.
+std::vector<std::uint8_t> webp_with_exif_block(const std::vector<std::uint8_t>& file,
+                                               const std::vector<std::uint8_t>& exif) {
+    constexpr std::size_t RIFF_HEADER = 12;
+    constexpr std::size_t CHUNK_HEADER = 8;
+    constexpr std::uint8_t EXIF_FLAG = 0x08;
+    if (file.size() < RIFF_HEADER + CHUNK_HEADER || std::memcmp(file.data() + RIFF_HEADER, "VP8X", 4) != 0) {
+        throw std::runtime_error("the WebP encoder gave no extended WebP file");
+    }
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + RIFF_HEADER);
+    const auto append_exif = [&] {
+        out.insert(out.end(), {'E', 'X', 'I', 'F'});
+        append_le32(out, static_cast<std::uint32_t>(exif.size()));
+        out.insert(out.end(), exif.begin(), exif.end());
+        if (exif.size() % 2 != 0) {
+            out.push_back(0);
+        }
+    };
+    bool written = false;
+    for (std::size_t at = RIFF_HEADER; at + CHUNK_HEADER <= file.size();) {
+        const std::uint32_t payload = read_le32(file.data() + at + 4);
+        const std::size_t size = CHUNK_HEADER + payload + (payload % 2);
+        if (at + size > file.size()) {
+            throw std::runtime_error("the WebP encoder gave a damaged file");
+        }
+        if (std::memcmp(file.data() + at, "EXIF", 4) == 0) {
+            append_exif();
+            written = true;
+        } else {
+            const auto begin = file.begin() + static_cast<std::ptrdiff_t>(at);
+            out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(size));
+        }
+        at += size;
+    }
+    if (!written) {
+        append_exif();
+    }
+    out[RIFF_HEADER + CHUNK_HEADER] |= EXIF_FLAG;
+    std::vector<std::uint8_t> riff_size;
+    append_le32(riff_size, static_cast<std::uint32_t>(out.size() - 8));
+    std::copy(riff_size.begin(), riff_size.end(), out.begin() + 4);
+    return out;
+}
+
+vips::VOption* jpeg_options(const ResultMetadata& metadata) {
     return VImage::option()
         ->set("Q", JPEG_QUALITY)
         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-        ->set("strip", true);
+        ->set("strip", metadata.empty());
 }
 
-vips::VOption* webp_options() {
-    return VImage::option()->set("Q", WEBP_QUALITY)->set("strip", true);
+vips::VOption* webp_options(const ResultMetadata& metadata) {
+    return VImage::option()->set("Q", WEBP_QUALITY)->set("strip", metadata.empty());
+}
+
+vips::VOption* tiff_options(const ResultMetadata& metadata) {
+    return VImage::option()
+        ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+        ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL)
+        ->set("strip", metadata.empty());
+}
+
+std::vector<std::uint8_t> encode_webp(const Photo& photo, const ResultMetadata& metadata) {
+    const VImage image = saveable_image(photo, SaveFormat::Webp, metadata);
+    std::vector<std::uint8_t> file = take_blob(image.webpsave_buffer(webp_options(metadata)));
+    if (metadata.empty()) {
+        return strip_webp_metadata(file);
+    }
+    return metadata.exif_is_the_photos ? webp_with_exif_block(file, metadata.exif) : file;
+}
+
+std::vector<std::uint8_t> encode_jpeg(const Photo& photo, const ResultMetadata& metadata) {
+    const VImage image = saveable_image(photo, SaveFormat::Jpeg, metadata);
+    std::vector<std::uint8_t> file = take_blob(image.jpegsave_buffer(jpeg_options(metadata)));
+    return metadata.exif_is_the_photos ? jpeg_with_exif_block(file, metadata.exif) : file;
+}
+
+// The PNG encoder's chunks for the result's metadata; they point into exif_tiff, which must outlive
+// them.
+PngMetadata png_metadata(const ResultMetadata& metadata, std::vector<std::uint8_t>& exif_tiff) {
+    exif_tiff = exif_tiff_data(metadata.exif);
+    return {metadata.icc_profile, exif_tiff, metadata.xmp};
 }
 
 std::string lower_extension(const fs::path& path) {
@@ -273,21 +447,30 @@ std::string system_error_text(int error_number) {
     return std::system_category().message(error_number);
 }
 
-// Writes the encoded photo into the open file: PNG and JPEG stream straight from the encoder, so a
-// large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
-void write_encoded(const Photo& photo, SaveFormat format, AtomicFile& file) {
+// Writes the encoded photo into the open file: PNG, JPEG and TIFF stream straight from the encoder,
+// so a large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
+void write_encoded(const Photo& photo, SaveFormat format, const ResultMetadata& metadata, AtomicFile& file) {
     if (format == SaveFormat::Png) {
-        encode_png(photo, [&file](std::string_view bytes) { file.write(bytes); });
+        std::vector<std::uint8_t> exif_tiff;
+        encode_png(
+            photo, [&file](std::string_view bytes) { file.write(bytes); }, {},
+            png_metadata(metadata, exif_tiff));
         return;
     }
-    if (format == SaveFormat::Webp) {
-        const std::vector<std::uint8_t> bytes = encode_photo(photo, format);
+    // A photo's whole EXIF goes in after encoding, so that JPEG too is made in memory then.
+    if (format == SaveFormat::Webp || (format == SaveFormat::Jpeg && metadata.exif_is_the_photos)) {
+        const std::vector<std::uint8_t> bytes =
+            format == SaveFormat::Webp ? encode_webp(photo, metadata) : encode_jpeg(photo, metadata);
         file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return;
     }
-    const VImage image = saveable_image(photo, format);
+    const VImage image = saveable_image(photo, format, metadata);
     vips::VTarget target = vips::VTarget::new_to_descriptor(file.descriptor());
-    image.jpegsave_target(target, jpeg_options());
+    if (format == SaveFormat::Tiff) {
+        image.tiffsave_target(target, tiff_options(metadata));
+    } else {
+        image.jpegsave_target(target, jpeg_options(metadata));
+    }
 }
 
 // The permissions of an existing regular file at the target, after checking that the user could
@@ -368,7 +551,9 @@ Photo decode_photo(const fs::path& path) {
             return decode_to_photo(VImage::new_from_buffer(
                 bytes.data(), bytes.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
         }
-        return decode_to_photo(open_with_source_loader(path, true));
+        const VImage image = open_with_source_loader(path, true);
+        PhotoMetadata metadata = read_metadata(image);
+        return decode_to_photo(image).with_metadata(std::move(metadata));
     } catch (const vips::VError& error) {
         throw std::runtime_error("cannot decode " + quoted(path) + ": " + library_error_text(error));
     }
@@ -385,24 +570,41 @@ SaveFormat save_format_for(const fs::path& target) {
     return SaveFormat::Png;
 }
 
-std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
+std::optional<SaveFormat> save_format_named_by(const fs::path& target) {
+    const std::string extension = lower_extension(target);
+    if (extension == ".png") {
+        return SaveFormat::Png;
+    }
+    if (extension == ".tif" || extension == ".tiff") {
+        return SaveFormat::Tiff;
+    }
+    const SaveFormat format = save_format_for(target);
+    return format == SaveFormat::Png ? std::nullopt : std::optional(format);
+}
+
+std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format, KeptMetadata kept) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot encode an empty photo");
     }
+    const ResultMetadata metadata = result_metadata(photo, kept);
     if (format == SaveFormat::Png) {
         std::vector<std::uint8_t> bytes;
-        encode_png(photo,
-                   [&bytes](std::string_view part) { bytes.insert(bytes.end(), part.begin(), part.end()); });
+        std::vector<std::uint8_t> exif_tiff;
+        encode_png(
+            photo, [&bytes](std::string_view part) { bytes.insert(bytes.end(), part.begin(), part.end()); },
+            {}, png_metadata(metadata, exif_tiff));
         return bytes;
     }
     initialise_image_library();
     try {
-        const VImage image = saveable_image(photo, format);
         switch (format) {
             case SaveFormat::Jpeg:
-                return take_blob(image.jpegsave_buffer(jpeg_options()));
+                return encode_jpeg(photo, metadata);
             case SaveFormat::Webp:
-                return strip_webp_metadata(take_blob(image.webpsave_buffer(webp_options())));
+                return encode_webp(photo, metadata);
+            case SaveFormat::Tiff:
+                return take_blob(
+                    saveable_image(photo, format, metadata).tiffsave_buffer(tiff_options(metadata)));
             case SaveFormat::Png:
                 break;  // encoded above
         }
@@ -412,7 +614,7 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format) {
     throw std::invalid_argument("unknown save format");
 }
 
-void save_photo(const Photo& photo, const fs::path& requested_target) {
+void save_photo(const Photo& photo, const fs::path& requested_target, const SaveSettings& settings) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot save an empty photo");
     }
@@ -439,7 +641,7 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
     }
 
     // The format follows the name the user chose, even when it is a link to another name.
-    const SaveFormat format = save_format_for(requested_target);
+    const SaveFormat format = settings.format.value_or(save_format_for(requested_target));
     // Replacing by rename would get past a file the user may not write to; opening it would not.
     const std::optional<fs::perms> existing_permissions = permissions_of_replaceable_file(target);
     initialise_image_library();
@@ -447,7 +649,7 @@ void save_photo(const Photo& photo, const fs::path& requested_target) {
     AtomicFile file(target);
     std::string reason;
     try {
-        write_encoded(photo, format, file);
+        write_encoded(photo, format, result_metadata(photo, settings.kept), file);
         // The new file keeps the access rights of the one it replaces.
         file.commit(existing_permissions);
         return;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "imaging/photo.h"
+#include "imaging/result_metadata.h"
 
 namespace lumivane {
 
@@ -24,24 +26,39 @@ struct ImageSize {
 ImageSize read_image_size(const std::filesystem::path& path);
 
 // Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey, palette and 16-bit
-// photos converted, orientation tags ignored. Throws std::runtime_error on any failure, including a
-// truncated or damaged file and one that is not a regular file.
+// photos converted, orientation tags not applied to the pixels. The photo's metadata comes along
+// (Photo::metadata): its RGB colour profile (not kept when the pixels are converted to RGB from
+// another colour model), its orientation, EXIF and XMP. Throws std::runtime_error on any failure,
+// including a truncated or damaged file and one that is not a regular file.
 Photo decode_photo(const std::filesystem::path& path);
 
-enum class SaveFormat { Png, Jpeg, Webp };
+enum class SaveFormat { Png, Jpeg, Webp, Tiff };
 
-// .jpg and .jpeg (any letter case) give JPEG, .webp WebP, every other extension or none PNG.
+// The window's rule: .jpg and .jpeg (any letter case) give JPEG, .webp WebP, every other extension
+// or none PNG.
 SaveFormat save_format_for(const std::filesystem::path& target);
 
-// The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
-// RGBA; no metadata. Throws std::runtime_error when encoding fails.
-std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format);
+// The format that the name's extension asks for (any letter case): .png, .jpg and .jpeg, .webp, .tif
+// and .tiff; nothing for any other extension or none.
+std::optional<SaveFormat> save_format_named_by(const std::filesystem::path& target);
 
-// Encodes by the target's extension and writes the file atomically: missing folders are created, the
-// data goes to a temporary file beside the target, which replaces the target only once complete.
-// A failure of any kind (the encoder, the disk, a lack of memory) leaves any existing target
-// untouched and no temporary file behind; it throws std::runtime_error with the reason. A target
-// that is (or links to) a device, a pipe or a socket is refused before anything is written.
-void save_photo(const Photo& photo, const std::filesystem::path& target);
+// The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
+// RGBA; TIFF deflate-compressed from RGB. It carries the photo's colour profile and orientation, so
+// that it shows as the photo does, and with KeptMetadata::All its EXIF and XMP as well; a photo
+// without metadata gives a file without any. Throws std::runtime_error when encoding fails.
+std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format,
+                                       KeptMetadata kept = KeptMetadata::ProfileAndOrientation);
+
+struct SaveSettings {
+    std::optional<SaveFormat> format;  // none: by the target's name (save_format_for)
+    KeptMetadata kept = KeptMetadata::ProfileAndOrientation;
+};
+
+// Encodes (encode_photo) and writes the file atomically: missing folders are created, the data goes
+// to a temporary file beside the target, which replaces the target only once complete. A failure of
+// any kind (the encoder, the disk, a lack of memory) leaves any existing target untouched and no
+// temporary file behind; it throws std::runtime_error with the reason. A target that is (or links
+// to) a device, a pipe or a socket is refused before anything is written.
+void save_photo(const Photo& photo, const std::filesystem::path& target, const SaveSettings& settings = {});
 
 }  // namespace lumivane

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -27,6 +28,23 @@ std::span<const std::uint8_t> Photo::pixels() const {
         return {};
     }
     return {pixels_->data(), pixels_->size()};
+}
+
+const PhotoMetadata& Photo::metadata() const {
+    static const PhotoMetadata none;
+    return metadata_ ? *metadata_ : none;
+}
+
+Photo Photo::with_metadata(PhotoMetadata metadata) const {
+    Photo copy = *this;
+    copy.metadata_ = std::make_shared<const PhotoMetadata>(std::move(metadata));
+    return copy;
+}
+
+Photo Photo::with_metadata_of(const Photo& source) const {
+    Photo copy = *this;
+    copy.metadata_ = source.metadata_;
+    return copy;
 }
 
 std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes) {

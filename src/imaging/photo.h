@@ -9,6 +9,16 @@
 
 namespace lumivane {
 
+// What the photo's file says about showing it, and what else it carries. The pixels are never
+// converted by it: a result is written with the profile and the orientation so that every viewer
+// shows it as it shows the photo; the rest goes into a result only when the user asks for it.
+struct PhotoMetadata {
+    std::vector<std::uint8_t> icc_profile;  // an RGB profile, as the file held it; empty: none
+    int orientation = 1;                    // EXIF orientation, 1 to 8; the pixels stay as stored
+    std::vector<std::uint8_t> exif;  // the file's whole EXIF block: TIFF data, "Exif\0\0" before it or not
+    std::vector<std::uint8_t> xmp;   // the file's XMP packet
+};
+
 // Rows top to bottom, pixels left to right, three bytes R, G, B per pixel, no padding between rows.
 // Copies share the pixels; nothing ever changes them after construction, so a photo may be handed
 // to another thread as it is. A default-constructed photo is empty.
@@ -35,12 +45,20 @@ class Photo {
     // True when both hold the very same pixel buffer (not merely equal pixels).
     bool shares_pixels_with(const Photo& other) const { return pixels_ == other.pixels_; }
 
+    // The metadata of the file the photo came from; empty for a photo made in memory.
+    const PhotoMetadata& metadata() const;
+    // The same pixels (shared) with the given metadata, or with another photo's.
+    Photo with_metadata(PhotoMetadata metadata) const;
+    Photo with_metadata_of(const Photo& source) const;
+
+    // Equal pixels; the metadata does not count.
     friend bool operator==(const Photo& a, const Photo& b);
 
   private:
     int width_ = 0;
     int height_ = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+    std::shared_ptr<const PhotoMetadata> metadata_;
 };
 
 // A zero-filled pixel buffer for a new photo. Large buffers ask the system for huge pages, which

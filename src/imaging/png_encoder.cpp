@@ -103,9 +103,45 @@ void to_rgba(const std::uint8_t* rgb, int width, std::uint8_t* rgba) {
     }
 }
 
+std::string_view bytes_of(std::span<const std::uint8_t> bytes) {
+    return bytes_of(bytes.data(), bytes.size());
+}
+
+// iCCP: a profile name, a zero byte, compression method 0 (zlib) and the zlib-compressed profile.
+void write_profile_chunk(const PngByteSink& sink, std::span<const std::uint8_t> profile) {
+    constexpr std::string_view NAME_AND_METHOD{"ICC profile\0\0", 13};
+    uLongf compressed_size = compressBound(static_cast<uLong>(profile.size()));
+    std::vector<Bytef> compressed(compressed_size);
+    if (compress2(compressed.data(), &compressed_size, profile.data(), static_cast<uLong>(profile.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("cannot encode the image: zlib could not compress the colour profile");
+    }
+    write_chunk(sink, "iCCP", {NAME_AND_METHOD, bytes_of(compressed.data(), compressed_size)});
+}
+
+// iTXt: keyword, zero, compression flag 0 and method 0, an empty language tag and translated
+// keyword (each ended by a zero), then the UTF-8 text.
+void write_xmp_chunk(const PngByteSink& sink, std::span<const std::uint8_t> xmp) {
+    constexpr std::string_view HEADER{"XML:com.adobe.xmp\0\0\0\0\0", 22};
+    write_chunk(sink, "iTXt", {HEADER, bytes_of(xmp)});
+}
+
+void write_metadata_chunks(const PngByteSink& sink, const PngMetadata& metadata) {
+    if (!metadata.icc_profile.empty()) {
+        write_profile_chunk(sink, metadata.icc_profile);
+    }
+    if (!metadata.exif.empty()) {
+        write_chunk(sink, "eXIf", {bytes_of(metadata.exif)});
+    }
+    if (!metadata.xmp.empty()) {
+        write_xmp_chunk(sink, metadata.xmp);
+    }
+}
+
 }  // namespace
 
-void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& encoding) {
+void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& encoding,
+                const PngMetadata& metadata) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot encode an empty photo");
     }
@@ -134,6 +170,7 @@ void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& 
     // 8 bits per channel, RGBA (colour type 6), deflate, adaptive filtering, no interlacing.
     const std::array<char, 5> format = {8, 6, 0, 0, 0};
     write_chunk(sink, "IHDR", {{w.data(), w.size()}, {h.data(), h.size()}, {format.data(), format.size()}});
+    write_metadata_chunks(sink, metadata);
 
     std::vector<std::uint8_t> band(static_cast<std::size_t>(band_rows) * filtered_row);
     std::vector<std::uint8_t> history;  // the last filtered bytes before the band, for the dictionary

@@ -19,7 +19,7 @@ namespace {
 constexpr int HELP_EXIT_STATUS = 0;
 constexpr int USAGE_ERROR_EXIT_STATUS = 2;
 
-enum class OptionId { help, integrated, owner_hwnd, language, input, output };
+enum class OptionId { help, version, integrated, owner_hwnd, language, input, output };
 
 struct OptionSpec {
     std::string_view name;
@@ -30,6 +30,7 @@ struct OptionSpec {
 constexpr OptionSpec SHORT_HELP = {"-h", OptionId::help, false};
 constexpr OptionSpec LONG_OPTIONS[] = {
     {"--help", OptionId::help, false},
+    {"--version", OptionId::version, false},
     {"--integrated", OptionId::integrated, false},
     {"--owner-hwnd", OptionId::owner_hwnd, true},
     {"--language", OptionId::language, true},
@@ -169,7 +170,8 @@ std::string parse_language(const std::string& value, const OptionSpec& option) {
 
 std::string usage_line(std::string_view program_name) {
     return "usage: " + std::string(program_name) +
-           " [-h] [--integrated] [--owner-hwnd OWNER_HWND] [--language {DE,EN,ES,FR,IT}] [--input INPUT]"
+           " [-h] [--version] [--integrated] [--owner-hwnd OWNER_HWND] [--language {DE,EN,ES,FR,IT}] "
+           "[--input INPUT]"
            " [--output OUTPUT]\n";
 }
 
@@ -180,6 +182,7 @@ std::string help_text(std::string_view program_name) {
            "\n"
            "options:\n"
            "  -h, --help            show this help message and exit\n"
+           "  --version             show the program's version and exit\n"
            "  --integrated          run in integrated mode for a host application\n"
            "  --owner-hwnd OWNER_HWND\n"
            "                        native handle of a host window that owns the main window\n"
@@ -220,6 +223,11 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments, std::
                     outcome.text = help_text(program_name);
                     return outcome;
                 }
+                if (option.id == OptionId::version) {
+                    outcome.kind = ParseOutcome::Kind::version;
+                    outcome.text = std::string(program_name) + " " + std::string(program_version()) + "\n";
+                    return outcome;
+                }
                 options.integrated = true;
                 continue;
             }
@@ -245,6 +253,7 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments, std::
                     options.output_path = value;
                     break;
                 case OptionId::help:
+                case OptionId::version:
                 case OptionId::integrated:
                     break;
             }
@@ -257,6 +266,10 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments, std::
             usage_line(program_name) + std::string(program_name) + ": error: " + error.message + "\n";
     }
     return outcome;
+}
+
+std::string_view program_version() {
+    return LUMIVANE_VERSION;
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
@@ -277,6 +290,7 @@ const CommandLineOptions& _parse_command_line(int argc, char** argv) {
     const ParseOutcome outcome = parse_command_line(arguments);
     switch (outcome.kind) {
         case ParseOutcome::Kind::help:
+        case ParseOutcome::Kind::version:
             // A process without a standard output just drops the text.
             std::fputs(outcome.text.c_str(), stdout);
             std::fflush(stdout);

@@ -19,12 +19,14 @@ struct CommandLineOptions {
 // Filled once by _parse_command_line at the very start and never changed afterwards.
 extern CommandLineOptions COMMAND_LINE_OPTIONS;
 
-// What a command line asks for: run with options, print help (exit 0) or a usage error (exit 2).
+// What a command line asks for: run with options, print help or the version (exit 0) or a usage
+// error (exit 2).
 struct ParseOutcome {
-    enum class Kind { run, help, usage_error };
+    enum class Kind { run, help, version, usage_error };
     Kind kind = Kind::run;
     CommandLineOptions options;  // meaningful for Kind::run
-    std::string text;  // help for the standard output, or usage and error line for the standard error
+    // help or the version for the standard output, or usage and error line for the standard error
+    std::string text;
 };
 
 inline constexpr std::string_view DEFAULT_PROGRAM_NAME = "lumivane";
@@ -40,9 +42,12 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments,
 // (so paths outside the ANSI code page stay intact), from argv elsewhere.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
-// Reads the process's arguments into COMMAND_LINE_OPTIONS. Help is written to the standard output
-// and ends the process with status 0; a usage error is written to the standard error and ends it
-// with status 2. Runs on the main thread before anything is shown.
+// The programs' version, the build's project version ("0.1.0").
+std::string_view program_version();
+
+// Reads the process's arguments into COMMAND_LINE_OPTIONS. Help or the version is written to the
+// standard output and ends the process with status 0; a usage error is written to the standard error
+// and ends it with status 2. Runs on the main thread before anything is shown.
 const CommandLineOptions& _parse_command_line(int argc, char** argv);
 
 }  // namespace lumivane

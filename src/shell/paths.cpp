@@ -178,6 +178,10 @@ fs::path _language_preference_path() {
     return settings_directory() / LANGUAGE_PREFERENCE_FILE;
 }
 
+fs::path shipped_model_path() {
+    return runtime_base() / path_from_utf8(SHIPPED_MODEL_FILE);
+}
+
 fs::path _startup_log_path() {
     return _runtime_base_directory() / STARTUP_LOG_FILE;
 }

@@ -22,6 +22,8 @@ inline constexpr std::string_view LANGUAGE_PREFERENCE_FILE = "lumivane.bin";
 inline constexpr std::string_view VREL_ICON_FILE = "_VREL_icon.ico";
 inline constexpr std::string_view STARTUP_LOG_FILE = "startup_error.log";
 inline constexpr std::string_view HEADER_LOGO_FILE = "l.png";
+// The denoising network that ships beside the programs, below the runtime base directory.
+inline constexpr std::string_view SHIPPED_MODEL_FILE = "models/lumivane-denoiser.onnx";
 // The flag image of each language code, in language order.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> VREL_FLAG_FILES = {{
     {"DE", "flag_de.png"},
@@ -56,6 +58,7 @@ std::filesystem::path _icon_path();
 std::filesystem::path _folderpx1_path();
 std::filesystem::path _language_preference_path();
 std::filesystem::path _startup_log_path();
+std::filesystem::path shipped_model_path();
 
 // The user's home folder (HOME off Windows, the profile folder on Windows).
 std::filesystem::path home_directory();

@@ -7,7 +7,10 @@
 namespace lumivane {
 
 SaveJob::SaveJob(PostToUi post, Writer write)
-    : post_(std::move(post)), write_(write ? std::move(write) : Writer(save_photo)) {}
+    : post_(std::move(post)),
+      write_(write ? std::move(write) : Writer([](const Photo& photo, const std::filesystem::path& target) {
+          save_photo(photo, target);
+      })) {}
 
 SaveJob::~SaveJob() {
     join();

@@ -12,6 +12,7 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "engine/runtime_for_tests.h"
 #include "imaging/blend.h"
 #include "imaging/image_io.h"
+#include "support/tagged_photos.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
@@ -33,6 +35,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
+
+double mean_difference(const Photo& a, const Photo& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return 255.0;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.pixels().size(); ++i) {
+        sum += std::abs(static_cast<int>(a.pixels()[i]) - static_cast<int>(b.pixels()[i]));
+    }
+    return sum / static_cast<double>(a.pixels().size());
+}
 
 class LumivaneDenoiseTest : public ::testing::Test {
   protected:
@@ -205,13 +218,20 @@ TEST_F(LumivaneDenoiseTest, NeverWritesOverTheModel) {
     const fs::path mine = folder_ / "mine.onnx";
     fs::copy_file(model("identity_open.onnx"), mine);
     const std::string before = testing::read_file(mine);
-    fs::create_symlink(mine, folder_ / "link.png");
-    for (const fs::path& output : {mine, folder_ / "." / "mine.onnx", folder_ / "link.png"}) {
-        const ProcessResult result = run({"--model", mine.string(), input.string(), output.string()});
+    // Named as the model is, the output is refused for its format before anything else.
+    EXPECT_EQ(run({"--model", mine.string(), input.string(), mine.string()}).exit_status, 2);
+    EXPECT_EQ(testing::read_file(mine), before);
+
+    // Named as a photo, it is the model's identity that refuses it, however the path is spelled.
+    const fs::path as_photo = folder_ / "mine.png";
+    fs::copy_file(mine, as_photo);
+    fs::create_symlink(as_photo, folder_ / "link.png");
+    for (const fs::path& output : {as_photo, folder_ / "." / "mine.png", folder_ / "link.png"}) {
+        const ProcessResult result = run({"--model", as_photo.string(), input.string(), output.string()});
         EXPECT_EQ(result.exit_status, 1) << output;
         EXPECT_NE(result.standard_error.find("would replace the model file"), std::string::npos)
             << result.standard_error;
-        EXPECT_EQ(testing::read_file(mine), before);
+        EXPECT_EQ(testing::read_file(as_photo), before);
     }
 }
 
@@ -229,17 +249,152 @@ TEST_F(LumivaneDenoiseTest, AModelWithoutFiniteOutputFailsAndWritesNothing) {
     }
 }
 
-TEST_F(LumivaneDenoiseTest, WithoutAModelItNamesTheExpectedPath) {
-    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
-    const ProcessResult result = run({input.string(), (folder_ / "out.png").string()});
-    EXPECT_EQ(result.exit_status, 1);
-    const fs::path expected = folder_ / "appdata" / "IN-VRELSOFT-TI" / "AI-Bibliothek" / "SCUNet-GAN.onnx";
-    EXPECT_NE(result.standard_error.find(expected.string()), std::string::npos) << result.standard_error;
+// Without --model: the model of the user's model folder, else the network shipped beside the program.
+TEST_F(LumivaneDenoiseTest, WithAnEmptyModelFolderTheShippedNetworkDenoises) {
+    const Photo photo = reference::test_photo(20, 10);
+    const fs::path input = write_photo("in.png", photo);
+    const fs::path model_folder = folder_ / "appdata" / "IN-VRELSOFT-TI" / "AI-Bibliothek";
+    fs::create_directories(model_folder);
+    const ProcessResult shipped = run({input.string(), (folder_ / "out.png").string()});
+    ASSERT_EQ(shipped.exit_status, 0) << shipped.standard_error;
+    DenoiseSessionCache cache(nullptr,
+                              [] { return testing::bin_directory() / "models" / "lumivane-denoiser.onnx"; });
+    EXPECT_TRUE(decode_photo(folder_ / "out.png") == reference::denoise(photo, cache._get_denoise_session()));
 
-    // A model in that folder is found by its name.
-    fs::create_directories(expected.parent_path());
-    fs::copy_file(model("identity_open.onnx"), expected.parent_path() / "my_scunet.onnx");
-    EXPECT_EQ(run({input.string(), (folder_ / "out.png").string()}).exit_status, 0);
+    // A model in that folder is found by its name and comes first.
+    fs::copy_file(model("identity_open.onnx"), model_folder / "my_scunet.onnx");
+    ASSERT_EQ(run({input.string(), (folder_ / "out.png").string()}).exit_status, 0);
+    EXPECT_TRUE(decode_photo(folder_ / "out.png") == photo);
+
+    // The help names both places as they are on this system.
+    const ProcessResult help = run({"--help"});
+    EXPECT_NE(help.standard_output.find(model_folder.string()), std::string::npos) << help.standard_output;
+    EXPECT_NE(
+        help.standard_output.find((testing::bin_directory() / "models" / "lumivane-denoiser.onnx").string()),
+        std::string::npos)
+        << help.standard_output;
+#ifndef _WIN32
+    EXPECT_EQ(help.standard_output.find("%APPDATA%"), std::string::npos);
+#endif
+}
+
+TEST_F(LumivaneDenoiseTest, WithoutAnyModelItNamesWhereItLooked) {
+    fs::create_directories(folder_ / "bin");
+    for (const char* file : {"lumivane-denoise", "libonnxruntime.so.1"}) {
+        fs::copy_file(testing::bin_directory() / file, folder_ / "bin" / file);
+    }
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    const ProcessResult result = testing::run_program(folder_ / "bin" / "lumivane-denoise",
+                                                      {input.string(), (folder_ / "out.png").string()},
+                                                      {"APPDATA=" + (folder_ / "appdata").string()});
+    EXPECT_EQ(result.exit_status, 1);
+    for (const fs::path& place : {folder_ / "appdata" / "IN-VRELSOFT-TI" / "AI-Bibliothek",
+                                  folder_ / "bin" / "models" / "lumivane-denoiser.onnx"}) {
+        EXPECT_NE(result.standard_error.find(place.string()), std::string::npos) << result.standard_error;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "out.png"));
+}
+
+// The result is in the format that its name asks for, or with an output folder --format's.
+TEST_F(LumivaneDenoiseTest, WritesTheFormatThatTheNameAsksFor) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    const struct {
+        const char* output;                       // nullptr: into the folder "results"
+        std::vector<std::string> folder_options;  // with the folder
+        const char* written;
+        const char* signature;
+        bool lossless;
+    } cases[] = {
+        {"out.tif", {}, "out.tif", "II*", true},
+        {"out.TIFF", {}, "out.TIFF", "II*", true},
+        {"out.jpeg", {}, "out.jpeg", "\xFF\xD8\xFF", false},
+        {"out.webp", {}, "out.webp", "RIFF", false},
+        {"out.Png", {}, "out.Png", "\x89PNG", true},
+        {nullptr, {"--format", "tif"}, "results/in_denoised.tif", "II*", true},
+        {nullptr, {"--format=jpg"}, "results/in_denoised.jpg", "\xFF\xD8\xFF", false},
+        {nullptr, {}, "results/in_denoised.png", "\x89PNG", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--model", model("identity_open.onnx").string()};
+        if (c.output != nullptr) {
+            arguments.insert(arguments.end(), {input.string(), (folder_ / c.output).string()});
+        } else {
+            arguments.insert(arguments.end(), {"--output-dir", (folder_ / "results").string()});
+            arguments.insert(arguments.end(), c.folder_options.begin(), c.folder_options.end());
+            arguments.push_back(input.string());
+        }
+        const ProcessResult result = run(arguments);
+        ASSERT_EQ(result.exit_status, 0) << c.written << ": " << result.standard_error;
+        EXPECT_TRUE(testing::read_file(folder_ / c.written).starts_with(c.signature)) << c.written;
+        if (c.lossless) {
+            EXPECT_TRUE(decode_photo(folder_ / c.written) == decode_photo(input)) << c.written;
+        }
+    }
+}
+
+// A name whose format the tool does not write is refused before any work, and nothing is written.
+TEST_F(LumivaneDenoiseTest, RefusesAnUnknownExtensionBeforeAnyWork) {
+    const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
+    for (const char* name : {"out.xyz", "out.bmp", "out", "out.png.gif"}) {
+        const ProcessResult result =
+            run({"--model", (folder_ / "missing.onnx").string(), input.string(), (folder_ / name).string()});
+        EXPECT_EQ(result.exit_status, 2) << name;
+        EXPECT_NE(result.standard_error.find((folder_ / name).string()), std::string::npos)
+            << result.standard_error;
+        EXPECT_NE(result.standard_error.find(".tif"), std::string::npos) << result.standard_error;
+        EXPECT_EQ(result.standard_error.find("no denoising model"), std::string::npos)
+            << result.standard_error;
+        EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+    }
+}
+
+TEST_F(LumivaneDenoiseTest, VersionAndTheStandardStreamsName) {
+    const ProcessResult version = run({"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.standard_output, "lumivane-denoise " LUMIVANE_PROJECT_VERSION "\n");
+
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"-", "out.png"}, {"in.png", "-"}}) {
+        const ProcessResult dash = run(arguments);
+        EXPECT_EQ(dash.exit_status, 2);
+        EXPECT_NE(dash.standard_error.find("\"-\""), std::string::npos) << dash.standard_error;
+    }
+}
+
+// The photo's colour profile and orientation reach the result in each format; at strength 0 the
+// pixels are the photo's. Its other metadata only with --keep-metadata.
+TEST_F(LumivaneDenoiseTest, TheResultKeepsTheProfileAndTheOrientation) {
+    const Photo photo = reference::test_photo(20, 10);
+    const std::vector<std::uint8_t> p3 = testing::display_p3_profile();
+    const struct {
+        const char* extension;
+        double tolerance;  // the lossy formats' own error; a colour conversion moves far more
+    } cases[] = {{".png", 0.0}, {".jpg", 3.0}, {".webp", 6.0}};
+    for (const auto& c : cases) {
+        const fs::path input =
+            testing::write_tagged_photo(folder_ / (std::string("in") + c.extension), photo, 6);
+        const fs::path output = folder_ / (std::string("out") + c.extension);
+        const ProcessResult result = run({"--model", model("probe_open.onnx").string(), "--strength", "0",
+                                          input.string(), output.string()});
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        EXPECT_EQ(testing::file_blob(output, VIPS_META_ICC_NAME), p3) << c.extension;
+        EXPECT_EQ(testing::file_orientation(output), 6) << c.extension;
+        EXPECT_LE(mean_difference(decode_photo(output), decode_photo(input)), c.tolerance) << c.extension;
+    }
+
+    PhotoMetadata with_xmp;
+    const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+    with_xmp.xmp.assign(xmp.begin(), xmp.end());
+    const fs::path input = folder_ / "xmp.png";
+    save_photo(photo.with_metadata(with_xmp), input, {std::nullopt, KeptMetadata::All});
+    for (const bool keep : {false, true}) {
+        std::vector<std::string> arguments = {"--model", model("identity_open.onnx").string(), input.string(),
+                                              (folder_ / "out.png").string()};
+        if (keep) {
+            arguments.insert(arguments.begin(), "--keep-metadata");
+        }
+        ASSERT_EQ(run(arguments).exit_status, 0);
+        EXPECT_EQ(testing::file_blob(folder_ / "out.png", VIPS_META_XMP_NAME).empty(), !keep);
+    }
 }
 
 TEST_F(LumivaneDenoiseTest, WithoutTheRuntimeItSaysWhatIsMissing) {
@@ -352,12 +507,13 @@ TEST_F(LumivaneDenoiseTest, ASignalDuringTheSaveEndsAtOnceAndLeavesNothingBehind
 // by a result either. /dev/stdin taken from a file is a regular file and works.
 TEST_F(LumivaneDenoiseTest, DevicesAndPipesAreNeitherReadNorReplaced) {
     const fs::path photo = write_photo("in.png", reference::test_photo(20, 10));
-    const fs::path pipe = folder_ / "pipe";
+    // Named as photos, so that the name's format passes and the file's kind is what refuses them.
+    const fs::path pipe = folder_ / "pipe.png";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::vector<fs::path> specials = {pipe};
     // A device like /dev/zero (input) and /dev/null (output) of its own; only the superuser may make one.
-    const fs::path zero = folder_ / "zero";
-    const fs::path null = folder_ / "null";
+    const fs::path zero = folder_ / "zero.png";
+    const fs::path null = folder_ / "null.png";
     const bool devices = mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 &&
                          mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     if (devices) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vips/vips8>
@@ -16,6 +17,36 @@ namespace lumivane {
 namespace {
 
 using vips::VImage;
+
+// Decodes as strictly as the program's reader does: a wrong CRC or Adler-32 is an error, not a warning.
+// The pixels are read before the file's bytes go.
+std::vector<std::uint8_t> strictly_decoded_rgba(const std::string& file, int& bands, double& lowest_alpha) {
+    const VImage image = VImage::new_from_buffer(file.data(), file.size(), "",
+                                                 VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+    bands = image.bands();
+    lowest_alpha = bands == 4 ? image.extract_band(3).min() : 0.0;
+    return testing::image_bytes(image.extract_band(0, VImage::option()->set("n", 3)));
+}
+
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// Where the last IDAT chunk's data ends (its CRC follows there).
+std::size_t end_of_last_idat(const std::string& file) {
+    std::size_t end = 0;
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const std::size_t length = big_endian_at(file, at);
+        if (file.compare(at + 4, 4, "IDAT") == 0) {
+            end = at + 8 + length;
+        }
+        at += 12 + length;
+    }
+    return end;
+}
 
 std::string encoded(const Photo& photo, const PngEncoding& encoding) {
     std::string bytes;
@@ -61,12 +92,31 @@ TEST(PngEncoder, EveryCutIntoPiecesAndBandsDecodesToTheSamePixels) {
     };
     for (const auto& c : cases) {
         const std::string file = encoded(c.photo, c.encoding);
-        const VImage image = VImage::new_from_buffer(file.data(), file.size(), "");
-        ASSERT_EQ(image.bands(), 4) << c.name;
-        EXPECT_EQ(image.extract_band(3).min(), 255) << c.name;
-        EXPECT_EQ(testing::image_bytes(image.extract_band(0, VImage::option()->set("n", 3))),
-                  std::vector<std::uint8_t>(c.photo.pixels().begin(), c.photo.pixels().end()))
-            << c.name;
+        int bands = 0;
+        double lowest_alpha = 0.0;
+        const std::vector<std::uint8_t> rgb = strictly_decoded_rgba(file, bands, lowest_alpha);
+        ASSERT_EQ(bands, 4) << c.name;
+        EXPECT_EQ(lowest_alpha, 255) << c.name;
+        EXPECT_EQ(rgb, std::vector<std::uint8_t>(c.photo.pixels().begin(), c.photo.pixels().end())) << c.name;
+    }
+}
+
+// The strict reader does catch what a fault in joining the deflated pieces would leave behind.
+TEST(PngEncoder, TheStrictReaderRefusesAWrongChecksum) {
+    initialise_image_library();
+    const std::string file = encoded(mixed_photo(120, 80), {.threads = 3, .piece_bytes = 2000});
+    const std::size_t crc = end_of_last_idat(file);
+    ASSERT_GT(crc, 8U);
+    const struct {
+        const char* name;
+        std::size_t at;
+    } cases[] = {{"Adler-32 of the zlib stream", crc - 1}, {"CRC of the last IDAT chunk", crc + 3}};
+    for (const auto& c : cases) {
+        std::string damaged = file;
+        damaged[c.at] = static_cast<char>(damaged[c.at] ^ 0x5A);
+        int bands = 0;
+        double lowest_alpha = 0.0;
+        EXPECT_THROW(strictly_decoded_rgba(damaged, bands, lowest_alpha), vips::VError) << c.name;
     }
 }
 

@@ -49,6 +49,19 @@ const ProgramCase PROGRAM_CASES[] = {
     {"AmbiguousPrefix", {"--in", "photo.png"}, 2, "--in"},
 };
 
+// --version prints the CMake project's version and ends before any window; unknown words around it
+// are ignored as ever.
+TEST(CommandLineProgramVersion, PrintsTheProjectVersionAndEnds) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--foo", "--version", "bar"}}) {
+        const testing::ProcessResult result = testing::run_program(testing::bin_directory() / "lumivane",
+                                                                   arguments, {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+        EXPECT_EQ(result.standard_output, "lumivane " LUMIVANE_PROJECT_VERSION "\n");
+        EXPECT_EQ(result.standard_error, "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineProgram, ::testing::ValuesIn(PROGRAM_CASES),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 

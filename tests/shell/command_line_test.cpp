@@ -40,6 +40,10 @@ TEST_P(CommandLineTable, ParsesAsExpected) {
                 EXPECT_NE(outcome.text.find(option), std::string::npos) << option;
             }
             break;
+        case Kind::version:
+            EXPECT_EQ(outcome.text, "lumivane " + std::string(program_version()) + "\n");
+            EXPECT_FALSE(program_version().empty());
+            break;
         case Kind::usage_error: {
             EXPECT_TRUE(outcome.text.starts_with("usage: lumivane")) << outcome.text;
             const std::size_t error_line = outcome.text.find("lumivane: error: ");
@@ -87,6 +91,8 @@ const CommandLineCase COMMAND_LINE_CASES[] = {
     {"HelpShort", {"-h", "--owner-hwnd", "abc"}, Kind::help},
     {"HelpPrefix", {"--he"}, Kind::help},
     {"HelpAfterOtherOptions", {"--input", "in.png", "--help"}, Kind::help},
+    {"Version", {"--version"}, Kind::version},
+    {"VersionPrefixAmongUnknownArguments", {"--bogus", "--vers", "photo.jpg"}, Kind::version},
     {"OwnerNotANumber", {"--owner-hwnd", "abc"}, Kind::usage_error, {}, "--owner-hwnd"},
     {"OwnerHexadecimal", {"--owner-hwnd", "0x1F"}, Kind::usage_error, {}, "--owner-hwnd"},
     {"OwnerFraction", {"--owner-hwnd=1.5"}, Kind::usage_error, {}, "--owner-hwnd"},

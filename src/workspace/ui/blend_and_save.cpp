@@ -107,7 +107,8 @@ void ObjectRemoverPanel::_save_result() {
             return;
         }
     }
-    _write_result(editor_.result(), target, integrated_output.has_value());
+    // The result carries the photo's colour profile and orientation, so that it shows as the photo does.
+    _write_result(editor_.result().with_metadata_of(editor_.photo()), target, integrated_output.has_value());
 }
 
 void ObjectRemoverPanel::_show_saving_progress(bool saving) {

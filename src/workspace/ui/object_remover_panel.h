@@ -26,6 +26,8 @@
 #include "workspace/save_job.h"
 #include "workspace/ui/sidebar.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMainWindow;
 class QPixmap;
@@ -171,6 +173,13 @@ class ObjectRemoverPanel : public QWidget {
     // Just before the process ends: drops the pending progress tick and the canvas's pixels.
     void release_before_exit();
 
+  protected:
+    // One photo file dropped on the window opens as a path given to _open_image, with its checks and
+    // the large-photo question (drop_photo.cpp). Ignored in integrated mode and while a job, a save
+    // or the open dialog runs.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     // Posts to the UI thread through the scheduler's mailbox, which outlives the scheduler and then
     // drops its posts.
@@ -181,6 +190,8 @@ class ObjectRemoverPanel : public QWidget {
     void _build_object_canvas();
     // The bar and the percent text for the job's progress value.
     void show_progress_value();
+    // Whether a photo dropped now would be opened (drop_photo.cpp).
+    bool takes_dropped_photo() const;
 
     QMainWindow& main_window_;
     UiScheduler& ui_;

@@ -62,6 +62,8 @@ ObjectRemoverPanel::ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaun
       launch_(std::move(launch)),
       mailbox_(services.ui.mailbox()) {
     setObjectName("workspace_root");
+    // A photo file may be dropped on the window, except in integrated mode, where the host chose it.
+    setAcceptDrops(!launch_.integrated_mode);
     // The editor's view follows the view's text, whoever sets it.
     view_mode_.on_change([this](const std::string& text) {
         editor_.set_view(canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);

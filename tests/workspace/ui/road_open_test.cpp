@@ -16,27 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A BMP whose header names a size but which holds no pixels: enough to be asked about, never decodable.
-fs::path write_bmp_header_only(const fs::path& path, std::int32_t width, std::int32_t height) {
-    std::string bytes(54, '\0');
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bytes[26] = 1;   // planes
-    bytes[28] = 24;  // bits per pixel
-    write_file(path, bytes);
-    return path;
-}
-
 class RoadOpen : public ::testing::Test {
   protected:
     AppEnvironment env;

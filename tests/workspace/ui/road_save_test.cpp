@@ -13,6 +13,7 @@
 #include "road_test_helpers.h"
 #include "shell/paths.h"
 #include "support/app_fixture.h"
+#include "support/tagged_photos.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/rounded_progress_bar.h"
 
@@ -344,7 +345,7 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
 TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
     TemporaryDirectory folder;
     const auto photo = pattern_photo(20, 14);
-    const auto input = write_photo(folder / "input.png", photo);
+    const auto input = write_tagged_photo(folder / "input.png", photo, 6);
     const auto requested = folder / "host" / "new" / "out.jpg";
 
     const auto result = run_program(
@@ -359,6 +360,9 @@ TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
     EXPECT_TRUE(is_png(read_file(written)));
     EXPECT_EQ(decode_photo(written), photo);
     EXPECT_TRUE(png_alpha_is_opaque(written));
+    // The photo's colour profile and orientation go with it; the pixels stay as stored.
+    EXPECT_EQ(file_blob(written, VIPS_META_ICC_NAME), display_p3_profile());
+    EXPECT_EQ(file_orientation(written), 6);
 }
 
 // The child of the test below: a slow save, then the window's close request (and in integrated mode
@@ -393,6 +397,19 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     std::fflush(stdout);
     wait_for([] { return false; });
     FAIL() << "the program did not end after the save";
+}
+
+// A phone's photo: its colour profile and orientation reach the saved result in every format.
+TEST_F(RoadSave, TheResultCarriesThePhotosProfileAndOrientation) {
+    app->panel()._open_image(write_tagged_photo(env.scratch() / "photos" / "phone.png", photo, 6));
+    for (const char* name : {"result.png", "result.jpg", "result.webp"}) {
+        const auto target = env.scratch() / "out" / name;
+        env.dialogs().choose_next(target);
+        save_and_wait(*app);
+        EXPECT_EQ(file_blob(target, VIPS_META_ICC_NAME), display_p3_profile()) << name;
+        EXPECT_EQ(file_orientation(target), 6) << name;
+        EXPECT_EQ(decode_photo(target).width(), photo.width()) << name << ": the pixels stay as stored";
+    }
 }
 
 class RoadCloseWhileSaving : public ::testing::TestWithParam<const char*> {};

@@ -64,6 +64,28 @@ inline std::filesystem::path write_photo(const std::filesystem::path& path, cons
     return path;
 }
 
+// A BMP whose header names a size but which holds no pixels: enough to be asked about, never decodable.
+inline std::filesystem::path write_bmp_header_only(const std::filesystem::path& path, std::int32_t width,
+                                                   std::int32_t height) {
+    std::string bytes(54, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;   // planes
+    bytes[28] = 24;  // bits per pixel
+    write_file(path, bytes);
+    return path;
+}
+
 inline std::string status_of(const ObjectRemoverApp& app) {
     return app.panel().sidebar().status_label() ? app.panel().sidebar().status_label()->text().toStdString()
                                                 : std::string();
