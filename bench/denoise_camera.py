@@ -20,7 +20,6 @@ Uses Debian's python3-opencv, python3-skimage, python3-pil and python3-numpy.
 """
 
 import argparse
-import json
 import os
 import statistics
 import sys
@@ -32,7 +31,7 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from denoiser import camera, photos  # noqa: E402
-from denoise_quality import read_rgb, run_tool, scores, tool_environment, write_rgb  # noqa: E402
+from denoise_quality import read_rgb, run_tool, scores, tool_environment, write_json, write_rgb  # noqa: E402
 
 SEED = 20261216  # photo i's camera comes from (SEED, i), its noise at level l from (SEED, l, i)
 NLM_H = (2, 3, 4, 5, 6, 8, 10, 13, 16, 20)
@@ -169,9 +168,7 @@ def main():
         document = {"photos": [name for name, _ in crops], "seed": SEED, "model": arguments.model,
                     "goal_db": GOAL_DB, "levels": results,
                     "clean": {"psnr": clean, "per_photo": clean_figures, "goal_db": CLEAN_GOAL_DB}}
-        with open(arguments.json, "w", encoding="utf-8") as stream:
-            json.dump(document, stream, indent=2)
-            stream.write("\n")
+        write_json(arguments.json, document)
     return 0
 
 

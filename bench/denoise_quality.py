@@ -80,6 +80,12 @@ def read_rgb(path):
     return np.ascontiguousarray(image[:, :, ::-1])
 
 
+def write_json(path, document):
+    with open(path, "w", encoding="utf-8") as stream:
+        json.dump(document, stream, indent=2)
+        stream.write("\n")
+
+
 def tool_environment(work):
     """The tool's per-user files go to the temporary folder, never to the user's own."""
     environment = dict(os.environ)
@@ -191,9 +197,7 @@ def main():
                     "startup_seconds": startup, "methods": labels, "goal_db": GOAL_DB,
                     "sigmas": {str(sigma): methods for sigma, methods in results.items()},
                     "shipped_minus_nlm_db": {str(sigma): lead for sigma, lead in leads.items()}}
-        with open(arguments.json, "w", encoding="utf-8") as stream:
-            json.dump(document, stream, indent=2)
-            stream.write("\n")
+        write_json(arguments.json, document)
     return 0
 
 
