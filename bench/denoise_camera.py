@@ -19,7 +19,6 @@ Goals: the network at least 2 dB above non-local means at its best, at every lev
 Uses Debian's python3-opencv, python3-skimage, python3-pil and python3-numpy.
 """
 
-import argparse
 import os
 import statistics
 import sys
@@ -31,7 +30,7 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from denoiser import camera, photos  # noqa: E402
-from denoise_quality import read_rgb, run_tool, scores, tool_environment, write_json, write_rgb  # noqa: E402
+from denoise_quality import read_rgb, run_tool, scores, tool_environment, tool_parser, write_json, write_rgb  # noqa: E402
 
 SEED = 20261216  # photo i's camera comes from (SEED, i), its noise at level l from (SEED, l, i)
 NLM_H = (2, 3, 4, 5, 6, 8, 10, 13, 16, 20)
@@ -44,11 +43,7 @@ PICTURE_CROP = 192  # pixels of each crop in the pictures, shown at 2 ×
 
 
 def parse_arguments():
-    build_dir = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir", default=build_dir, help="build directory (default: $BUILD_DIR or build/)")
-    parser.add_argument("--model",
-                        help="the denoiser to measure (default: BUILD_DIR/bin/models/lumivane-denoiser.onnx)")
+    parser = tool_parser(__doc__)
     parser.add_argument("--levels", default=",".join(camera.LEVELS), help="comma-separated levels")
     parser.add_argument("--photos", type=int, help="use only the first N validation photos (quick runs)")
     parser.add_argument("--json", metavar="PATH", help="also write the figures to PATH as JSON")

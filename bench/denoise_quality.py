@@ -44,12 +44,18 @@ GOAL_DB = 2.5  # the shipped model's lead over non-local means at every sigma
 STARTUP_RUNS = 3
 
 
-def parse_arguments():
+def tool_parser(description):
+    """The options every quality benchmark of the batch tool takes: the build and the model."""
     build_dir = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=description.split("\n\n")[0])
     parser.add_argument("--build-dir", default=build_dir, help="build directory (default: $BUILD_DIR or build/)")
     parser.add_argument("--model",
                         help="the denoiser to measure (default: BUILD_DIR/bin/models/lumivane-denoiser.onnx)")
+    return parser
+
+
+def parse_arguments():
+    parser = tool_parser(__doc__)
     parser.add_argument("--demo-model",
                         help="the demo filter (default: BUILD_DIR/bin/models/lumivane-demo-bilateral.onnx)")
     parser.add_argument("--sigmas", default=",".join(map(str, SIGMAS)), help="comma-separated noise sigmas (of 255)")
