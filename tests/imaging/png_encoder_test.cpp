@@ -4,6 +4,7 @@
 #include "imaging/png_encoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -17,16 +18,6 @@ namespace lumivane {
 namespace {
 
 using vips::VImage;
-
-// Decodes as strictly as the program's reader does: a wrong CRC or Adler-32 is an error, not a warning.
-// The pixels are read before the file's bytes go.
-std::vector<std::uint8_t> strictly_decoded_rgba(const std::string& file, int& bands, double& lowest_alpha) {
-    const VImage image = VImage::new_from_buffer(file.data(), file.size(), "",
-                                                 VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
-    bands = image.bands();
-    lowest_alpha = bands == 4 ? image.extract_band(3).min() : 0.0;
-    return testing::image_bytes(image.extract_band(0, VImage::option()->set("n", 3)));
-}
 
 std::uint32_t big_endian_at(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
@@ -46,6 +37,52 @@ std::size_t end_of_last_idat(const std::string& file) {
         at += 12 + length;
     }
     return end;
+}
+
+// What libvips only warns about, or may notice after the last row when it runs threaded: every
+// chunk's CRC, and the Adler-32 at the end of the zlib stream that the IDAT chunks carry together.
+void verify_chunks_and_stream(const std::string& file) {
+    std::string stream;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = big_endian_at(file, at);
+        const auto* typed_data = reinterpret_cast<const Bytef*>(file.data() + at + 4);
+        if (crc32(0L, typed_data, static_cast<uInt>(length + 4)) != big_endian_at(file, at + 8 + length)) {
+            throw std::runtime_error("wrong CRC of a " + file.substr(at + 4, 4) + " chunk");
+        }
+        if (file.compare(at + 4, 4, "IDAT") == 0) {
+            stream.append(file, at + 8, length);
+        }
+        at += 12 + length;
+    }
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) {
+        throw std::runtime_error("zlib could not start");
+    }
+    inflater.next_in = reinterpret_cast<Bytef*>(stream.data());
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    std::string rows(1 << 16, '\0');
+    int status = Z_OK;
+    while (status == Z_OK) {
+        inflater.next_out = reinterpret_cast<Bytef*>(rows.data());
+        inflater.avail_out = static_cast<uInt>(rows.size());
+        status = inflate(&inflater, Z_NO_FLUSH);
+    }
+    inflateEnd(&inflater);
+    if (status != Z_STREAM_END) {
+        throw std::runtime_error("damaged zlib stream in the IDAT chunks");
+    }
+}
+
+// Decodes as strictly as the program's reader does (libvips failing on any error), after the checks
+// above: a wrong CRC or Adler-32 is an error, not a warning. The pixels are read before the file's
+// bytes go.
+std::vector<std::uint8_t> strictly_decoded_rgba(const std::string& file, int& bands, double& lowest_alpha) {
+    verify_chunks_and_stream(file);
+    const VImage image = VImage::new_from_buffer(file.data(), file.size(), "",
+                                                 VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR));
+    bands = image.bands();
+    lowest_alpha = bands == 4 ? image.extract_band(3).min() : 0.0;
+    return testing::image_bytes(image.extract_band(0, VImage::option()->set("n", 3)));
 }
 
 std::string encoded(const Photo& photo, const PngEncoding& encoding) {
@@ -116,7 +153,7 @@ TEST(PngEncoder, TheStrictReaderRefusesAWrongChecksum) {
         damaged[c.at] = static_cast<char>(damaged[c.at] ^ 0x5A);
         int bands = 0;
         double lowest_alpha = 0.0;
-        EXPECT_THROW(strictly_decoded_rgba(damaged, bands, lowest_alpha), vips::VError) << c.name;
+        EXPECT_THROW(strictly_decoded_rgba(damaged, bands, lowest_alpha), std::exception) << c.name;
     }
 }
 
