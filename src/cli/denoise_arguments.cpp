@@ -201,9 +201,11 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
 }
 
 std::string denoise_usage_text() {
-    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] [--keep-metadata]\n"
+    return "usage: lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] "
+           "[--keep-metadata]\n"
            "                        INPUT OUTPUT\n"
-           "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] [--keep-metadata]\n"
+           "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] "
+           "[--keep-metadata]\n"
            "                        --output-dir DIR [--format png|jpg|webp|tif] INPUT...\n";
 }
 
