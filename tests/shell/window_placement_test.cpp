@@ -6,14 +6,15 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/fake_native_windows.h"
 #include "platform/portable_native_windows.h"
 #include "platform/windows_api_values.h"
+#include "support/fake_native_windows.h"
 #include "support/test_support.h"
 
 namespace lumivane {
 namespace {
 
+using testing::FakeNativeWindows;
 using Calls = std::vector<std::string>;
 
 // The toolkit side of the main window: states and geometry in fields, every action logged into the
