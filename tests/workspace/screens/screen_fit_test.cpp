@@ -88,7 +88,7 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
         save_photo(sample_photo(), photo_path);
         app_ = env_->open_app();
         ASSERT_TRUE(app_);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement()._vrel_zoom_done; }, SETTLE_TIMEOUT_MS))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement().vrel_zoom_done(); }, SETTLE_TIMEOUT_MS))
             << "the window was never maximized";
         app_->panel()._open_image(photo_path);
         ASSERT_FALSE(app_->panel().editor().photo().empty());
