@@ -450,20 +450,20 @@ int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Watches a folder, from its construction on, for a file whose name ends in suffix to appear. The
-// system queues each appearance, so none is missed, however briefly the file lives.
-class AppearanceWatch {
+// Watches a folder, from its construction on, for a write to a file whose name ends in suffix. The
+// system queues each write, so none is missed, however briefly the file lives.
+class WriteWatch {
   public:
-    AppearanceWatch(const fs::path& folder, std::string suffix)
+    WriteWatch(const fs::path& folder, std::string suffix)
         : descriptor_(inotify_init1(IN_CLOEXEC)), suffix_(std::move(suffix)) {
         EXPECT_GE(descriptor_, 0);
-        EXPECT_GE(inotify_add_watch(descriptor_, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0) << folder;
+        EXPECT_GE(inotify_add_watch(descriptor_, folder.c_str(), IN_MODIFY), 0) << folder;
     }
-    ~AppearanceWatch() { close(descriptor_); }
-    AppearanceWatch(const AppearanceWatch&) = delete;
-    AppearanceWatch& operator=(const AppearanceWatch&) = delete;
+    ~WriteWatch() { close(descriptor_); }
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
 
-    // Waits until such a file has appeared, for timeout at most; false when none did by then.
+    // Waits until such a file has been written to, for timeout at most; false when none was by then.
     bool wait(std::chrono::milliseconds timeout) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         alignas(inotify_event) char events[4096];
@@ -518,11 +518,12 @@ TEST_F(LumivaneDenoiseTest, ASignalDuringTheSaveEndsAtOnceAndLeavesNothingBehind
     for (const auto& [signal_number, expected_status] :
          std::vector<std::pair<int, int>>{{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 143}}) {
         fs::create_directories(output_folder);
-        const AppearanceWatch temporary_file(output_folder, ".tmp");
+        const WriteWatch temporary_file(output_folder, ".tmp");
         const pid_t child =
             spawn_tool({"--model", model("identity_open.onnx").string(), input.string(), output.string()});
         ASSERT_GT(child, 0);
-        // Wait until the result is being written (its temporary file appears), then send the signal.
+        // Wait until the result is being written (its temporary file receives its first bytes), then
+        // send the signal.
         const bool saving = temporary_file.wait(std::chrono::seconds(120));
         kill(child, signal_number);
         EXPECT_EQ(exit_status_of(child), expected_status) << "signal " << signal_number;
