@@ -80,16 +80,13 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     input_path_ = COMMAND_LINE_OPTIONS.input_path;
     toolkit_window_ = std::make_unique<QtToolkitWindow>(*this, *scheduler_);
     placement_ = std::make_unique<WindowPlacement>(
-        native_windows(), *toolkit_window_,
+        native_windows(), *toolkit_window_, static_cast<NativeHandle>(owner_hwnd),
         [this] {
             if (panel_) {
                 panel_->_schedule_render();
             }
         },
         [] { return _icon_path(); });
-    placement_->owner_hwnd = static_cast<NativeHandle>(owner_hwnd);
-    placement_->_native_main_hwnd = 0;
-    placement_->_applying_full_work_area = false;
 
     // Withdrawn until the opening sequence shows it.
     hide();
@@ -293,7 +290,7 @@ void ObjectRemoverApp::_open_main_window() {
     park_window_out_of_sight(*this);
     show();
     QApplication::processEvents();
-    placement_->_native_main_hwnd = 0;
+    placement_->forget_main_window_hwnd();
     const auto hwnd = placement_->_main_window_hwnd();
     if (hwnd != 0) {
         native_windows().show_window(hwnd, SW_HIDE);

@@ -21,7 +21,6 @@
 #include "shell/paths.h"
 #include "shell/startup_language.h"
 #include "shell/ui/splash.h"
-#include "shell/window_placement.h"
 
 namespace lumivane {
 
@@ -106,7 +105,7 @@ int run_lumivane(int argc, char** argv) {
 
 int run_from_splash_to_event_loop() {
     // The splash is shown while the libraries load.
-    auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language()));
+    auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language(COMMAND_LINE_OPTIONS.language)));
 
     // The image library, the per-user paths and ONNX Runtime, which may be missing.
     initialise_image_library();
@@ -121,7 +120,6 @@ int run_from_splash_to_event_loop() {
 
     // The settings and resource paths, the catalogs and the translation layers.
     compute_settings_and_runtime_paths();
-    NATIVE_ICON_HANDLES.clear();
     load_language_catalogs_at_startup();
     _install_dialog_translation_hooks(friendly_message_filter());
     _install_widget_translation_hooks();

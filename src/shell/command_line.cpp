@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/utf8_text.h"
+#include "platform/best_effort.h"
 #include "platform/native_windows.h"
 
 namespace lumivane {
@@ -273,12 +274,7 @@ std::string_view program_version() {
 }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
-    std::optional<std::vector<std::string>> native_arguments;
-    try {
-        native_arguments = native_windows().command_line_arguments();
-    } catch (const std::exception&) {
-        native_arguments.reset();
-    }
+    auto native_arguments = best_effort([] { return native_windows().command_line_arguments(); });
     if (native_arguments) {
         return std::move(*native_arguments);
     }

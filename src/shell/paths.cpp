@@ -7,6 +7,7 @@
 #include "base/atomic_file.h"
 #include "base/lumivane_error.h"
 #include "base/utf8_text.h"
+#include "platform/best_effort.h"
 #include "platform/native_windows.h"
 #include "platform/process_environment.h"
 #include "shell/settings_file.h"
@@ -115,12 +116,8 @@ void compute_settings_and_runtime_paths() {
 }
 
 std::optional<fs::path> executable_file() {
-    try {
-        if (auto path = native_windows().executable_path()) {
-            return path;
-        }
-    } catch (const std::exception&) {
-        // Falls through to the process's own link.
+    if (auto path = best_effort([] { return native_windows().executable_path(); })) {
+        return path;
     }
     // Off Windows the process's own link names the executable.
     std::error_code error;
@@ -220,13 +217,10 @@ void _save_last_image_directory(const fs::path& photo_path) {
 }
 
 fs::path _windows_pictures_directory() {
-    try {
-        // Only Windows answers; elsewhere the home-based folder follows directly.
-        if (auto known = native_windows().pictures_known_folder(); known && is_directory_quietly(*known)) {
-            return *known;
-        }
-    } catch (const std::exception&) {
-        // Falls through to the home-based folder.
+    // Only Windows answers; elsewhere the home-based folder follows directly.
+    if (auto known = best_effort([] { return native_windows().pictures_known_folder(); });
+        known && is_directory_quietly(*known)) {
+        return *known;
     }
     try {
         const fs::path home = home_directory();

@@ -1,6 +1,5 @@
 #include "shell/startup_language.h"
 
-#include "shell/command_line.h"
 #include "shell/system_language.h"
 
 namespace lumivane {
@@ -14,8 +13,8 @@ namespace {
 constexpr const char* STARTUP_FALLBACK_LANGUAGE = "EN";
 }
 
-std::string _startup_language() {
-    std::string code = COMMAND_LINE_OPTIONS.language;
+std::string _startup_language(std::string_view language_option) {
+    std::string code(language_option);
     if (code.empty()) {
         code = detect_system_language();
     }

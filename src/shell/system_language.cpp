@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/utf8_text.h"
+#include "platform/best_effort.h"
 #include "platform/native_windows.h"
 
 namespace lumivane {
@@ -66,12 +67,9 @@ std::string current_locale_name() {
 }
 
 std::optional<std::string> windows_ui_language_code() {
-    try {
-        if (auto language = native_windows().user_default_ui_language()) {
-            return language_code_for_windows_language(*language);
-        }
-    } catch (const std::exception&) {
-        // A failing query gives no language; the locale decides.
+    // A failing query gives no language; the locale decides.
+    if (auto language = best_effort([] { return native_windows().user_default_ui_language(); })) {
+        return language_code_for_windows_language(*language);
     }
     return std::nullopt;
 }
@@ -80,12 +78,7 @@ std::string detect_system_language() {
     if (auto code = windows_ui_language_code()) {
         return *code;
     }
-    std::string prefix;
-    try {
-        prefix = language_prefix_of_locale(current_locale_name());
-    } catch (const std::exception&) {
-        prefix.clear();
-    }
+    const std::string prefix = language_prefix_of_locale(current_locale_name());
     return is_known_code(prefix) ? prefix : std::string(FALLBACK_LANGUAGE);
 }
 

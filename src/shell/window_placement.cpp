@@ -5,11 +5,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/best_effort.h"
 #include "platform/windows_api_values.h"
 
 namespace lumivane {
-
-std::vector<NativeHandle> NATIVE_ICON_HANDLES;
 
 namespace {
 
@@ -71,22 +70,28 @@ std::optional<NativeHandle> parse_native_handle(std::string_view text) {
     return value;
 }
 
-WindowPlacement::WindowPlacement(NativeWindows& native, ToolkitWindow& main_window,
+WindowPlacement::WindowPlacement(NativeWindows& native, ToolkitWindow& main_window, NativeHandle owner_hwnd,
                                  std::function<void()> schedule_render,
                                  std::function<std::filesystem::path()> icon_path)
     : native_(native),
       window_(main_window),
+      owner_hwnd_(owner_hwnd),
       schedule_render_(std::move(schedule_render)),
       icon_path_(std::move(icon_path)) {}
 
+NativeHandle WindowPlacement::top_level_window(NativeHandle window) {
+    const NativeHandle root = native_.get_ancestor(window, GA_ROOT);
+    return root != 0 ? root : window;
+}
+
 NativeHandle WindowPlacement::_main_window_hwnd() {
-    if (_native_main_hwnd != 0) {
-        return _native_main_hwnd;
+    if (native_main_hwnd_ != 0) {
+        return native_main_hwnd_;
     }
     if (!native_.is_native()) {
         return 0;
     }
-    try {
+    const auto confirmed_frame_handle = [this] {
         const auto answer = window_.frame_handle();
         NativeHandle handle = 0;
         if (const auto* number = std::get_if<NativeHandle>(&answer)) {
@@ -94,14 +99,11 @@ NativeHandle WindowPlacement::_main_window_hwnd() {
         } else {
             handle = parse_native_handle(std::get<std::string>(answer)).value_or(0);
         }
-        if (handle != 0 && native_.is_window(handle)) {
-            _native_main_hwnd = handle;
-            return handle;
-        }
-    } catch (...) {
-        // No handle; callers take their fallbacks.
-    }
-    return 0;
+        return handle != 0 && native_.is_window(handle) ? handle : 0;
+    };
+    // Without a confirmed handle nothing is cached, and callers take their fallbacks.
+    native_main_hwnd_ = best_effort(confirmed_frame_handle).value_or(0);
+    return native_main_hwnd_;
 }
 
 WorkArea WindowPlacement::screen_work_area() {
@@ -109,35 +111,36 @@ WorkArea WindowPlacement::screen_work_area() {
     return WorkArea{0, 0, std::max(screen.width, 1), std::max(screen.height, 1)};
 }
 
-WorkArea WindowPlacement::_integrated_work_area() {
-    if (!native_.is_native()) {
-        return screen_work_area();
+std::optional<WorkArea> WindowPlacement::monitor_work_area() {
+    NativeHandle reference = 0;
+    if (owner_hwnd_ != 0 && native_.is_window(owner_hwnd_)) {
+        reference = top_level_window(owner_hwnd_);
     }
-    try {
-        NativeHandle reference = 0;
-        if (owner_hwnd != 0 && native_.is_window(owner_hwnd)) {
-            reference = native_.get_ancestor(owner_hwnd, GA_ROOT);
-            if (reference == 0) {
-                reference = owner_hwnd;
-            }
+    const NativeHandle monitor = reference != 0
+                                     ? native_.monitor_from_window(reference, MONITOR_DEFAULTTONEAREST)
+                                     : native_.monitor_from_window(0, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor == 0) {
+        return std::nullopt;
+    }
+    const auto work = native_.monitor_work_area(monitor);
+    if (!work) {
+        return std::nullopt;
+    }
+    return WorkArea{work->left, work->top, at_least_one(work->width()), at_least_one(work->height())};
+}
+
+WorkArea WindowPlacement::_integrated_work_area() {
+    if (native_.is_native()) {
+        // Without the monitor or its information: the whole screen below.
+        if (const auto work_area = best_effort([this] { return monitor_work_area(); })) {
+            return *work_area;
         }
-        const NativeHandle monitor = reference != 0
-                                         ? native_.monitor_from_window(reference, MONITOR_DEFAULTTONEAREST)
-                                         : native_.monitor_from_window(0, MONITOR_DEFAULTTOPRIMARY);
-        if (monitor != 0) {
-            if (const auto work = native_.monitor_work_area(monitor)) {
-                return WorkArea{work->left, work->top, at_least_one(work->width()),
-                                at_least_one(work->height())};
-            }
-        }
-    } catch (...) {
-        // The monitor cannot be obtained: the whole screen below.
     }
     return screen_work_area();
 }
 
 bool WindowPlacement::maximize_natively(const WorkArea& work_area) {
-    try {
+    const auto maximize = [this, &work_area] {
         const NativeHandle hwnd = _main_window_hwnd();
         if (hwnd == 0 || !native_.is_window(hwnd)) {
             return false;
@@ -154,46 +157,38 @@ bool WindowPlacement::maximize_natively(const WorkArea& work_area) {
         }
         native_.show_window(hwnd, SW_MAXIMIZE);
         return true;
-    } catch (...) {
-        return false;
-    }
+    };
+    // A failure anywhere leaves the window counting as not maximized.
+    return best_effort(maximize).value_or(false);
 }
 
 void WindowPlacement::_ensure_main_window_maximized() {
-    if (_applying_full_work_area) {
+    if (applying_full_work_area_) {
         return;
     }
-    try {
-        if (!window_.exists()) {
-            return;
-        }
-    } catch (...) {
+    if (!best_effort([this] { return window_.exists(); }).value_or(false)) {
         return;
     }
-    if (_vrel_zoom_done) {
-        try {
-            if (window_.is_zoomed()) {
-                return;
-            }
-        } catch (...) {
-            // Unknown state: maximize all the same.
-        }
+    // A state that cannot be read counts as not zoomed: maximize all the same.
+    if (vrel_zoom_done_ && best_effort([this] { return window_.is_zoomed(); }).value_or(false)) {
+        return;
     }
-    const GuardReset guard(_applying_full_work_area);
-    try {
+    const GuardReset guard(applying_full_work_area_);
+    // On a failure the window stays where it is.
+    best_effort([this] {
         const WorkArea work_area = _integrated_work_area();
         const bool maximized = native_.is_native() && maximize_natively(work_area);
         if (!maximized) {
             window_.set_geometry(work_area.x, work_area.y, work_area.width, work_area.height);
             window_.update_idletasks();
         }
-    } catch (...) {
-        // Best-effort: the window stays where it is.
-    }
+    });
 }
 
 void WindowPlacement::_vrel_apply_zoom() {
-    try {
+    // A failure ends this step where it happens, without the mark and the redraw; the next retry
+    // tries again.
+    best_effort([this] {
         if (!window_.exists()) {
             return;
         }
@@ -214,47 +209,39 @@ void WindowPlacement::_vrel_apply_zoom() {
                 }
             }
         }
-        _vrel_zoom_done = true;
+        vrel_zoom_done_ = true;
         schedule_render_();
-    } catch (...) {
-        // This step ends here; the next retry tries again.
-    }
+    });
 }
 
 void WindowPlacement::_vrel_start_zoom_retries() {
     for (const int delay : ZOOM_RETRY_DELAYS_MS) {
-        try {
-            window_.schedule(delay, [this] { _vrel_apply_zoom(); });
-        } catch (...) {
-            // One missing retry leaves the others.
-        }
+        // One missing retry leaves the others.
+        best_effort([this, delay] { window_.schedule(delay, [this] { _vrel_apply_zoom(); }); });
     }
 }
 
 void WindowPlacement::_attach_to_owner_window() {
-    if (!native_.is_native() || owner_hwnd == 0) {
+    if (!native_.is_native() || owner_hwnd_ == 0) {
         return;
     }
-    try {
-        if (!native_.is_window(owner_hwnd)) {
+    // On a failure the window stays unowned.
+    best_effort([this] {
+        if (!native_.is_window(owner_hwnd_)) {
             return;
         }
-        NativeHandle root_owner = native_.get_ancestor(owner_hwnd, GA_ROOT);
-        if (root_owner == 0) {
-            root_owner = owner_hwnd;
-        }
+        const NativeHandle root_owner = top_level_window(owner_hwnd_);
         const NativeHandle hwnd = _main_window_hwnd();
         if (hwnd == 0 || !native_.is_window(hwnd)) {
             return;
         }
         native_.set_owner(hwnd, root_owner);
-    } catch (...) {
-        // The window stays unowned.
-    }
+    });
 }
 
 void WindowPlacement::_restore_after_native_dialog() {
-    try {
+    // On a failure the window stays as the dialog left it.
+    best_effort([this] {
         if (!window_.exists()) {
             return;
         }
@@ -262,9 +249,7 @@ void WindowPlacement::_restore_after_native_dialog() {
         _ensure_main_window_maximized();
         window_.raise();
         window_.force_focus();
-    } catch (...) {
-        // The window stays as the dialog left it.
-    }
+    });
 }
 
 void WindowPlacement::_schedule_windows_program_icon(ToolkitWindow& window) {
@@ -273,16 +258,18 @@ void WindowPlacement::_schedule_windows_program_icon(ToolkitWindow& window) {
     }
     _apply_windows_program_icon(window);
     for (const int delay : ICON_RETRY_DELAYS_MS) {
-        try {
-            window.schedule(delay, [this, &window] { reapply_native_icon(window); });
-        } catch (...) {
-            return;  // The later re-applications are not scheduled either.
+        // When one cannot be scheduled, the later re-applications are not scheduled either.
+        if (!best_effort([this, &window, delay] {
+                window.schedule(delay, [this, &window] { reapply_native_icon(window); });
+            })) {
+            return;
         }
     }
 }
 
 void WindowPlacement::reapply_native_icon(ToolkitWindow& window) {
-    try {
+    // On a failure the icon set earlier stays.
+    best_effort([this, &window] {
         if (!window.exists()) {
             return;
         }
@@ -290,47 +277,34 @@ void WindowPlacement::reapply_native_icon(ToolkitWindow& window) {
         if (is_existing_file(icon_file)) {
             _set_native_window_icon(window, icon_file);
         }
-    } catch (...) {
-        // The icon set earlier stays.
-    }
+    });
 }
 
 bool WindowPlacement::_apply_windows_program_icon(ToolkitWindow& window) {
     if (!native_.is_native()) {
         return true;
     }
-    try {
+    const auto apply = [this, &window] {
         const std::filesystem::path icon_file = icon_path_();
         if (!is_existing_file(icon_file)) {
             return false;
         }
-        bool toolkit_icon_set = false;
-        try {
-            toolkit_icon_set = window.set_default_icon(icon_file);
-        } catch (...) {
-            // Refused: this window alone below.
-        }
+        // Refused as the default icon: this window's icon alone; refused as well: the native icon
+        // alone.
+        bool toolkit_icon_set =
+            best_effort([&] { return window.set_default_icon(icon_file); }).value_or(false);
         if (!toolkit_icon_set) {
-            try {
-                toolkit_icon_set = window.set_icon(icon_file);
-            } catch (...) {
-                // Refused as well: the native icon alone.
-            }
+            toolkit_icon_set = best_effort([&] { return window.set_icon(icon_file); }).value_or(false);
         }
         const bool native_icon_set = _set_native_window_icon(window, icon_file);
         return toolkit_icon_set || native_icon_set;
-    } catch (...) {
-        return false;
-    }
+    };
+    return best_effort(apply).value_or(false);
 }
 
 bool WindowPlacement::_set_native_window_icon(ToolkitWindow& window, const std::filesystem::path& icon_file) {
-    try {
-        const NativeHandle handle = window.native_handle();
-        NativeHandle target = native_.get_ancestor(handle, GA_ROOT);
-        if (target == 0) {
-            target = handle;
-        }
+    const auto set_both_sizes = [this, &window, &icon_file] {
+        const NativeHandle target = top_level_window(window.native_handle());
         bool any_set = false;
         for (const IconSize& icon_size : ICON_SIZES) {
             int size = native_.system_metric(icon_size.metric);
@@ -341,14 +315,13 @@ bool WindowPlacement::_set_native_window_icon(ToolkitWindow& window, const std::
             if (icon == 0) {
                 continue;  // This size is skipped; the other may still load.
             }
-            NATIVE_ICON_HANDLES.push_back(icon);
+            native_icon_handles_.push_back(icon);
             native_.send_set_icon(target, icon_size.kind, icon);
             any_set = true;
         }
         return any_set;
-    } catch (...) {
-        return false;
-    }
+    };
+    return best_effort(set_both_sizes).value_or(false);
 }
 
 }  // namespace lumivane

@@ -30,9 +30,6 @@ inline constexpr std::array<int, 4> ICON_RETRY_DELAYS_MS = {120, 400, 1000, 2500
 inline constexpr int DEFAULT_SMALL_ICON_SIZE = 16;
 inline constexpr int DEFAULT_LARGE_ICON_SIZE = 32;
 
-// Every native icon handle loaded; handles stay loaded until the process ends.
-extern std::vector<NativeHandle> NATIVE_ICON_HANDLES;
-
 // The usable rectangle of one monitor in screen pixels; width and height are at least 1.
 struct WorkArea {
     int x = 0;
@@ -56,7 +53,7 @@ WorkArea restore_geometry(const WorkArea& work_area);
 std::optional<NativeHandle> parse_native_handle(std::string_view text);
 
 // What the GUI toolkit provides for one window. Any method may throw to report a failure; the
-// placement code swallows it and takes its fallback.
+// placement code drops it (best_effort) and takes its fallback.
 class ToolkitWindow {
   public:
     virtual ~ToolkitWindow() = default;
@@ -95,9 +92,13 @@ class ToolkitWindow {
 // back into this object, so it must live as long as the window whose timers they are.
 class WindowPlacement {
   public:
-    // schedule_render asks the preview to redraw; icon_path performs the icon search.
-    WindowPlacement(NativeWindows& native, ToolkitWindow& main_window, std::function<void()> schedule_render,
-                    std::function<std::filesystem::path()> icon_path);
+    // owner_hwnd is the host window from --owner-hwnd (0 means no owner); schedule_render asks the
+    // preview to redraw; icon_path performs the icon search.
+    WindowPlacement(NativeWindows& native, ToolkitWindow& main_window, NativeHandle owner_hwnd,
+                    std::function<void()> schedule_render, std::function<std::filesystem::path()> icon_path);
+    // The zoom and icon timers hold this object's address.
+    WindowPlacement(const WindowPlacement&) = delete;
+    WindowPlacement& operator=(const WindowPlacement&) = delete;
 
     // The native handle of the main window's top-level frame, or 0; cached after the first success.
     NativeHandle _main_window_hwnd();
@@ -124,21 +125,38 @@ class WindowPlacement {
     // when at least one size was set.
     bool _set_native_window_icon(ToolkitWindow& window, const std::filesystem::path& icon_file);
 
-    NativeHandle owner_hwnd = 0;            // host window from --owner-hwnd; 0 means no owner
-    NativeHandle _native_main_hwnd = 0;     // cached handle of the main window's frame; 0 means none yet
-    bool _applying_full_work_area = false;  // re-entry guard of _ensure_main_window_maximized
-    bool _vrel_zoom_done = false;           // true once the first zoom step has completed
+    // Forgets the cached handle, so that the next _main_window_hwnd looks it up again (the opening
+    // sequence does so once the window is first shown).
+    void forget_main_window_hwnd() { native_main_hwnd_ = 0; }
+    // The cached handle of the main window's frame; 0 while none is cached.
+    NativeHandle native_main_hwnd() const { return native_main_hwnd_; }
+    // True while _ensure_main_window_maximized runs.
+    bool applying_full_work_area() const { return applying_full_work_area_; }
+    // True once the first zoom step has completed, for the rest of the run.
+    bool vrel_zoom_done() const { return vrel_zoom_done_; }
+    // Every native icon handle loaded, in load order; handles are never destroyed, so they stay
+    // valid until the process ends.
+    const std::vector<NativeHandle>& native_icon_handles() const { return native_icon_handles_; }
 
   private:
     WorkArea screen_work_area();
+    // The work area of the monitor that _integrated_work_area names; nothing when there is none.
+    std::optional<WorkArea> monitor_work_area();
+    // The top-level ancestor of window, or window itself when it has none.
+    NativeHandle top_level_window(NativeHandle window);
     // Steps the native maximize; false when the window does not count as maximized.
     bool maximize_natively(const WorkArea& work_area);
     void reapply_native_icon(ToolkitWindow& window);
 
     NativeWindows& native_;
     ToolkitWindow& window_;
+    const NativeHandle owner_hwnd_;
     std::function<void()> schedule_render_;
     std::function<std::filesystem::path()> icon_path_;
+    NativeHandle native_main_hwnd_ = 0;
+    bool applying_full_work_area_ = false;  // the re-entry guard of _ensure_main_window_maximized
+    bool vrel_zoom_done_ = false;
+    std::vector<NativeHandle> native_icon_handles_;
 };
 
 }  // namespace lumivane

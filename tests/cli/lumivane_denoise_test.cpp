@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 #endif
 
@@ -15,7 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "engine/denoise_session_cache.h"
@@ -447,6 +450,49 @@ int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Watches a folder, from its construction on, for a write to a file whose name ends in suffix. The
+// system queues each write, so none is missed, however briefly the file lives.
+class WriteWatch {
+  public:
+    WriteWatch(const fs::path& folder, std::string suffix)
+        : descriptor_(inotify_init1(IN_CLOEXEC)), suffix_(std::move(suffix)) {
+        EXPECT_GE(descriptor_, 0);
+        EXPECT_GE(inotify_add_watch(descriptor_, folder.c_str(), IN_MODIFY), 0) << folder;
+    }
+    ~WriteWatch() { close(descriptor_); }
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+
+    // Waits until such a file has been written to, for timeout at most; false when none was by then.
+    bool wait(std::chrono::milliseconds timeout) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{descriptor_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            const ssize_t length = read(descriptor_, events, sizeof(events));
+            if (length <= 0) {
+                return false;
+            }
+            for (const char* at = events; at < events + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string_view(event->name).ends_with(suffix_)) {
+                    return true;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+  private:
+    int descriptor_;
+    std::string suffix_;
+};
+
 // Ctrl+C: the signal is made pending before the program starts (it starts with SIGINT blocked),
 // so it arrives as soon as the program watches for it, before the first, slow tile is done.
 TEST_F(LumivaneDenoiseTest, AnInterruptCancelsWithStatus130AndWritesNothing) {
@@ -469,30 +515,16 @@ TEST_F(LumivaneDenoiseTest, ASignalDuringTheSaveEndsAtOnceAndLeavesNothingBehind
     const fs::path input = write_photo("in.png", reference::test_photo(4000, 3000));
     const fs::path output_folder = folder_ / "results";
     const fs::path output = output_folder / "out.png";
-    auto temporary_file_exists = [&] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(output_folder, error)) {
-            if (entry.path().extension() == ".tmp") {
-                return true;
-            }
-        }
-        return false;
-    };
     for (const auto& [signal_number, expected_status] :
          std::vector<std::pair<int, int>>{{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 143}}) {
         fs::create_directories(output_folder);
+        const WriteWatch temporary_file(output_folder, ".tmp");
         const pid_t child =
             spawn_tool({"--model", model("identity_open.onnx").string(), input.string(), output.string()});
         ASSERT_GT(child, 0);
-        // Wait until the result is being written (its temporary file exists), then send the signal.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        bool saving = false;
-        while (!saving && std::chrono::steady_clock::now() < deadline) {
-            saving = temporary_file_exists();
-            if (!saving) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
+        // Wait until the result is being written (its temporary file receives its first bytes), then
+        // send the signal.
+        const bool saving = temporary_file.wait(std::chrono::seconds(120));
         kill(child, signal_number);
         EXPECT_EQ(exit_status_of(child), expected_status) << "signal " << signal_number;
         ASSERT_TRUE(saving) << "the tool never started writing";

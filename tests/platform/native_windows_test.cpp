@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake_native_windows.h"
 #include "platform/portable_native_windows.h"
 #include "platform/windows_api_values.h"
+#include "support/fake_native_windows.h"
 #include "support/test_support.h"
 
 namespace lumivane {
 namespace {
+
+using testing::FakeNativeWindows;
 
 TEST(PortableNativeWindows, HasNoHandleMonitorOwnerOrIcon) {
     PortableNativeWindows portable;

@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_native_windows.h"
 #include "platform/native_windows.h"
 #include "platform/windows_api_values.h"
 #include "real_windows/test_windows.h"
+#include "support/fake_native_windows.h"
 #include "support/test_support.h"
 
 namespace lumivane {
 namespace {
 
+using testing::FakeNativeWindows;
 using testing::TestWindow;
 
 constexpr NativeRect HOST_RECT{60, 50, 760, 550};

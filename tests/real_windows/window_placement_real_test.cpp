@@ -22,15 +22,19 @@ NativeRect rect_of(const WorkArea& area) {
 
 class RealWindowPlacementTest : public ::testing::Test {
   protected:
-    RealWindowPlacementTest() { NATIVE_ICON_HANDLES.clear(); }
-
     NativeRect work_area = testing::primary_work_area();
     TestWindow host{{60, 50, 760, 550}};
     TestWindow host_child{{10, 10, 200, 120}, host.hwnd()};
     TestWindow main{{100, 100, 900, 700}};
     testing::Win32ToolkitWindow toolkit{main.hwnd()};
     std::filesystem::path icon_file = testing::bin_directory() / "_VREL_icon.ico";
-    WindowPlacement placement{native_windows(), toolkit, [] {}, [this] { return icon_file; }};
+    WindowPlacement placement{native_windows(), toolkit, 0, [] {}, [this] { return icon_file; }};
+
+    // A placement of the same main window with the given host window as its owner.
+    WindowPlacement owned_by(NativeHandle owner) {
+        return WindowPlacement(
+            native_windows(), toolkit, owner, [] {}, [this] { return icon_file; });
+    }
 };
 
 TEST_F(RealWindowPlacementTest, ShowsTheWindowMaximizedWithItsRestoreSizeInTheWorkArea) {
@@ -52,7 +56,7 @@ TEST_F(RealWindowPlacementTest, ShowsTheWindowMaximizedWithItsRestoreSizeInTheWo
     // The zoom steps find the window maximized over the whole work area and leave it so.
     placement._vrel_start_zoom_retries();
     toolkit.run_timers();
-    EXPECT_TRUE(placement._vrel_zoom_done);
+    EXPECT_TRUE(placement.vrel_zoom_done());
     EXPECT_TRUE(IsZoomed(main.hwnd()));
     EXPECT_EQ(testing::window_rect(main.hwnd()), outer);
     EXPECT_EQ(testing::normal_rect(main.hwnd()), rect_of(restore_geometry(area)));
@@ -107,20 +111,20 @@ TEST_F(RealWindowPlacementTest, TheHostsTopLevelWindowBecomesTheOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetWindowLongPtrW(main.hwnd(), GWLP_HWNDPARENT, 0);
-        placement.owner_hwnd = c.owner;
-        placement._attach_to_owner_window();
+        WindowPlacement owned = owned_by(c.owner);
+        owned._attach_to_owner_window();
         EXPECT_EQ(GetWindow(main.hwnd(), GW_OWNER), c.expected);
-        EXPECT_EQ(rect_of(placement._integrated_work_area()), work_area);
+        EXPECT_EQ(rect_of(owned._integrated_work_area()), work_area);
     }
 }
 
 TEST_F(RealWindowPlacementTest, AnOwnerThatIsNoWindowIsNotAttached) {
     const NativeHandle gone = host_child.handle();
     host_child.destroy();
-    placement.owner_hwnd = gone;
-    placement._attach_to_owner_window();
+    WindowPlacement owned = owned_by(gone);
+    owned._attach_to_owner_window();
     EXPECT_EQ(GetWindow(main.hwnd(), GW_OWNER), nullptr);
-    EXPECT_EQ(rect_of(placement._integrated_work_area()), work_area);
+    EXPECT_EQ(rect_of(owned._integrated_work_area()), work_area);
 }
 
 TEST_F(RealWindowPlacementTest, SetsTheShippedIconInBothSizesAndAgainOnEachReapplication) {
@@ -129,14 +133,14 @@ TEST_F(RealWindowPlacementTest, SetsTheShippedIconInBothSizesAndAgainOnEachReapp
     };
 
     placement._schedule_windows_program_icon(toolkit);
-    ASSERT_EQ(NATIVE_ICON_HANDLES.size(), 2u);
-    EXPECT_EQ(icon_of(ICON_SMALL), NATIVE_ICON_HANDLES[0]);
-    EXPECT_EQ(icon_of(ICON_BIG), NATIVE_ICON_HANDLES[1]);
+    ASSERT_EQ(placement.native_icon_handles().size(), 2u);
+    EXPECT_EQ(icon_of(ICON_SMALL), placement.native_icon_handles()[0]);
+    EXPECT_EQ(icon_of(ICON_BIG), placement.native_icon_handles()[1]);
 
     toolkit.run_timers();
-    ASSERT_EQ(NATIVE_ICON_HANDLES.size(), 10u);
-    EXPECT_EQ(icon_of(ICON_SMALL), NATIVE_ICON_HANDLES[8]);
-    EXPECT_EQ(icon_of(ICON_BIG), NATIVE_ICON_HANDLES[9]);
+    ASSERT_EQ(placement.native_icon_handles().size(), 10u);
+    EXPECT_EQ(icon_of(ICON_SMALL), placement.native_icon_handles()[8]);
+    EXPECT_EQ(icon_of(ICON_BIG), placement.native_icon_handles()[9]);
 }
 
 TEST_F(RealWindowPlacementTest, LoadsTheIconFromAFolderOutsideTheAnsiCodePage) {
@@ -152,7 +156,7 @@ TEST_F(RealWindowPlacementTest, LoadsTheIconFromAFolderOutsideTheAnsiCodePage) {
 TEST_F(RealWindowPlacementTest, WithoutTheIconFileNothingIsSet) {
     icon_file = testing::bin_directory() / "missing.ico";
     EXPECT_FALSE(placement._apply_windows_program_icon(toolkit));
-    EXPECT_TRUE(NATIVE_ICON_HANDLES.empty());
+    EXPECT_TRUE(placement.native_icon_handles().empty());
     EXPECT_EQ(SendMessageW(main.hwnd(), WM_GETICON, ICON_BIG, 0), 0);
 }
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/command_line.h"
 #include "shell/startup_language.h"
 #include "support/test_support.h"
 
@@ -93,15 +92,11 @@ TEST(StartupLanguage, OptionFirstThenLocaleThenEnglish) {
     if (testing::system_names_ui_language()) {
         GTEST_SKIP() << "the system's interface language decides before the locale";
     }
-    const CommandLineOptions saved = COMMAND_LINE_OPTIONS;
     LocaleEnvironment spanish("es_ES.UTF-8");
-    EXPECT_EQ(_startup_language(), "ES");
-    COMMAND_LINE_OPTIONS.language = "IT";
-    EXPECT_EQ(_startup_language(), "IT");
-    COMMAND_LINE_OPTIONS.language.clear();
+    EXPECT_EQ(_startup_language(""), "ES");
+    EXPECT_EQ(_startup_language("IT"), "IT");
     LocaleEnvironment unknown("sv_SE.UTF-8");
-    EXPECT_EQ(_startup_language(), "EN");
-    COMMAND_LINE_OPTIONS = saved;
+    EXPECT_EQ(_startup_language(""), "EN");
 }
 
 }  // namespace

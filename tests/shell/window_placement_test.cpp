@@ -6,14 +6,15 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/fake_native_windows.h"
 #include "platform/portable_native_windows.h"
 #include "platform/windows_api_values.h"
+#include "support/fake_native_windows.h"
 #include "support/test_support.h"
 
 namespace lumivane {
 namespace {
 
+using testing::FakeNativeWindows;
 using Calls = std::vector<std::string>;
 
 // The toolkit side of the main window: states and geometry in fields, every action logged into the
@@ -141,7 +142,29 @@ class WindowPlacementTest : public ::testing::Test {
         toolkit.handle = MAIN;
         icon_file = icon_directory / "_VREL_icon.ico";
         testing::write_file(icon_file, "icon");
-        NATIVE_ICON_HANDLES.clear();
+    }
+
+    // The placement under test, made on first use with the owner handle set by then.
+    WindowPlacement& placement() {
+        if (!placement_) {
+            placement_.emplace(
+                native, toolkit, owner, [this] { ++renders; }, [this] { return icon_file; });
+        }
+        return *placement_;
+    }
+
+    // Runs a zoom step that changes nothing but its mark, as on a window that has settled; the
+    // toolkit's state is put back afterwards.
+    void complete_a_zoom_step() {
+        const bool was_native = native.native;
+        const bool was_zoomed = toolkit.zoomed;
+        native.native = false;
+        toolkit.zoomed = true;
+        placement()._vrel_apply_zoom();
+        ASSERT_TRUE(placement().vrel_zoom_done());
+        native.native = was_native;
+        toolkit.zoomed = was_zoomed;
+        renders = 0;
     }
 
     // The calls that change something, in order: the toolkit's actions, show commands, owner, icons.
@@ -162,7 +185,10 @@ class WindowPlacementTest : public ::testing::Test {
     int renders = 0;
     testing::TemporaryDirectory icon_directory;
     std::filesystem::path icon_file;
-    WindowPlacement placement{native, toolkit, [this] { ++renders; }, [this] { return icon_file; }};
+    NativeHandle owner = 0;  // the host window handed to the placement; set before its first use
+
+  private:
+    std::optional<WindowPlacement> placement_;
 };
 
 TEST(RestoreGeometry, CentresAtMostTheRestoreSizeWithMarginsRoundedDown) {
@@ -212,11 +238,11 @@ TEST(ParseNativeHandle, ReadsHexadecimalAfter0xAndDecimalOtherwise) {
 
 TEST_F(WindowPlacementTest, MainWindowHandleIsCachedAfterTheFirstConfirmedLookup) {
     toolkit.frame = std::string("0x100");
-    EXPECT_EQ(placement._main_window_hwnd(), MAIN);
-    EXPECT_EQ(placement._native_main_hwnd, MAIN);
+    EXPECT_EQ(placement()._main_window_hwnd(), MAIN);
+    EXPECT_EQ(placement().native_main_hwnd(), MAIN);
 
     toolkit.frame = HOST;
-    EXPECT_EQ(placement._main_window_hwnd(), MAIN);
+    EXPECT_EQ(placement()._main_window_hwnd(), MAIN);
     EXPECT_EQ(native.calls_named("IsWindow").size(), 1u);
 }
 
@@ -234,12 +260,12 @@ TEST_F(WindowPlacementTest, MainWindowHandleIsZeroAndUncachedWithoutAConfirmedWi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit.frame = c.frame;
-        EXPECT_EQ(placement._main_window_hwnd(), 0u);
-        EXPECT_EQ(placement._native_main_hwnd, 0u);
+        EXPECT_EQ(placement()._main_window_hwnd(), 0u);
+        EXPECT_EQ(placement().native_main_hwnd(), 0u);
     }
     // Once the frame is a window, the next lookup finds and keeps it.
     toolkit.frame = std::string("256");
-    EXPECT_EQ(placement._main_window_hwnd(), MAIN);
+    EXPECT_EQ(placement()._main_window_hwnd(), MAIN);
 }
 
 TEST_F(WindowPlacementTest, WorkAreaIsTheMonitorOfTheOwnersTopLevelWindowElseThePrimary) {
@@ -256,14 +282,15 @@ TEST_F(WindowPlacementTest, WorkAreaIsTheMonitorOfTheOwnersTopLevelWindowElseThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        placement.owner_hwnd = c.owner;
-        EXPECT_EQ(placement._integrated_work_area(), c.expected);
+        WindowPlacement owned(
+            native, toolkit, c.owner, [] {}, [] { return std::filesystem::path(); });
+        EXPECT_EQ(owned._integrated_work_area(), c.expected);
     }
 }
 
 TEST_F(WindowPlacementTest, WorkAreaDoesNotFollowTheMainWindow) {
     native.windows[MAIN].rect = {2100, 100, 2900, 700};
-    EXPECT_EQ(placement._integrated_work_area(), PRIMARY_WORK_AREA);
+    EXPECT_EQ(placement()._integrated_work_area(), PRIMARY_WORK_AREA);
 }
 
 TEST_F(WindowPlacementTest, WorkAreaFallsBackToTheWholeScreen) {
@@ -297,7 +324,7 @@ TEST_F(WindowPlacementTest, WorkAreaFallsBackToTheWholeScreen) {
         FakeToolkitWindow window(native_windows.calls);
         c.arrange(native_windows, window);
         WindowPlacement local(
-            native_windows, window, [] {}, [] { return std::filesystem::path(); });
+            native_windows, window, 0, [] {}, [] { return std::filesystem::path(); });
         EXPECT_EQ(local._integrated_work_area(), c.expected);
     }
 }
@@ -327,9 +354,9 @@ class EnsureMaximizedTest : public PlacementTableTest {};
 
 TEST_P(EnsureMaximizedTest, TakesTheExpectedSteps) {
     arrange();
-    placement._ensure_main_window_maximized();
+    placement()._ensure_main_window_maximized();
     EXPECT_EQ(actions(), GetParam().expected);
-    EXPECT_FALSE(placement._applying_full_work_area);
+    EXPECT_FALSE(placement().applying_full_work_area());
 }
 
 const Calls MAXIMIZED_ON_PRIMARY = {"toolkit.set_geometry(320, 125, 1280, 790)", "toolkit.update_idletasks()",
@@ -340,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"restore size centred on the primary monitor", [](auto&) {}, MAXIMIZED_ON_PRIMARY},
         PlacementCase{"on the monitor of the host's top-level window",
-                      [](auto& test) { test.placement.owner_hwnd = HOST_CHILD; },
+                      [](auto& test) { test.owner = HOST_CHILD; },
                       {"toolkit.set_geometry(2560, 305, 1280, 790)", "toolkit.update_idletasks()",
                        "ShowWindow(0x100, 3)"}},
         PlacementCase{
@@ -376,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"window gone", [](auto& test) { test.toolkit.alive = false; }, {}},
         PlacementCase{"zoom step done and the window zoomed",
                       [](auto& test) {
-                          test.placement._vrel_zoom_done = true;
+                          test.complete_a_zoom_step();
                           test.toolkit.zoomed = true;
                       },
                       {}},
@@ -384,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MAXIMIZED_ON_PRIMARY},
         PlacementCase{"zoom step done, the state unknown",
                       [](auto& test) {
-                          test.placement._vrel_zoom_done = true;
+                          test.complete_a_zoom_step();
                           test.toolkit.zoom_query_fails = true;
                       },
                       MAXIMIZED_ON_PRIMARY}));
@@ -392,27 +419,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowPlacementTest, MaximizingIgnoresCallsMadeWhileItRuns) {
     int inner_calls = 0;
     toolkit.on_set_geometry = [&] {
-        EXPECT_TRUE(placement._applying_full_work_area);
+        EXPECT_TRUE(placement().applying_full_work_area());
         ++inner_calls;
-        placement._ensure_main_window_maximized();
+        placement()._ensure_main_window_maximized();
     };
 
-    placement._ensure_main_window_maximized();
+    placement()._ensure_main_window_maximized();
 
     EXPECT_EQ(inner_calls, 1);
     EXPECT_EQ(native.calls_named("ShowWindow"), Calls{"ShowWindow(0x100, 3)"});
-    EXPECT_FALSE(placement._applying_full_work_area);
+    EXPECT_FALSE(placement().applying_full_work_area());
 }
 
 TEST_F(WindowPlacementTest, MaximizingClearsItsGuardAfterAFailure) {
     native.native = false;
     toolkit.on_set_geometry = [] { throw std::runtime_error("geometry refused"); };
 
-    placement._ensure_main_window_maximized();
-    EXPECT_FALSE(placement._applying_full_work_area);
+    placement()._ensure_main_window_maximized();
+    EXPECT_FALSE(placement().applying_full_work_area());
 
     toolkit.on_set_geometry = nullptr;
-    placement._ensure_main_window_maximized();
+    placement()._ensure_main_window_maximized();
     EXPECT_EQ(actions().back(), "toolkit.update_idletasks()");
 }
 
@@ -425,10 +452,10 @@ TEST_P(ZoomStepTest, ReMaximizesOnlyAWindowThatFallsShortOfTheWorkArea) {
     toolkit.zoomed = true;
     arrange();
 
-    placement._vrel_apply_zoom();
+    placement()._vrel_apply_zoom();
 
     EXPECT_EQ(actions(), GetParam().expected);
-    EXPECT_TRUE(placement._vrel_zoom_done);
+    EXPECT_TRUE(placement().vrel_zoom_done());
     EXPECT_EQ(renders, 1);
 }
 
@@ -458,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     REMAXIMIZED},
                       PlacementCase{"measured against the host's monitor",
                                     [](auto& test) {
-                                        test.placement.owner_hwnd = HOST;
+                                        test.owner = HOST;
                                         test.native.windows[MAIN].rect = {1912, -8, 4488, 1408};
                                     },
                                     {}},
@@ -486,44 +513,44 @@ TEST_F(WindowPlacementTest, ZoomStepRefusedByTheToolkitEndsWithoutMarkOrRedraw) 
     toolkit.refuse_zoom = true;
     native.windows[MAIN].rect = {0, 0, 800, 600};
 
-    placement._vrel_apply_zoom();
+    placement()._vrel_apply_zoom();
 
-    EXPECT_FALSE(placement._vrel_zoom_done);
+    EXPECT_FALSE(placement().vrel_zoom_done());
     EXPECT_EQ(renders, 0);
     EXPECT_TRUE(native.calls_named("ShowWindow").empty());
 }
 
 TEST_F(WindowPlacementTest, ZoomStepDoesNothingForAWindowThatIsGone) {
     toolkit.alive = false;
-    placement._vrel_apply_zoom();
-    EXPECT_FALSE(placement._vrel_zoom_done);
+    placement()._vrel_apply_zoom();
+    EXPECT_FALSE(placement().vrel_zoom_done());
     EXPECT_EQ(renders, 0);
     EXPECT_TRUE(actions().empty());
 }
 
 TEST_F(WindowPlacementTest, ZoomRetriesRunAtTheirDelaysAndSurviveARefusedTimer) {
-    placement._vrel_start_zoom_retries();
+    placement()._vrel_start_zoom_retries();
     EXPECT_EQ(toolkit.timer_delays(), (std::vector<int>{50, 300, 1000, 2500}));
 
     toolkit.run_timers();
-    EXPECT_TRUE(placement._vrel_zoom_done);
+    EXPECT_TRUE(placement().vrel_zoom_done());
     EXPECT_EQ(renders, 4);
 
     toolkit.failing_timer_delays = {300};
-    placement._vrel_start_zoom_retries();
+    placement()._vrel_start_zoom_retries();
     EXPECT_EQ(toolkit.timer_delays(), (std::vector<int>{50, 1000, 2500}));
 }
 
 TEST_F(WindowPlacementTest, ZoomRetriesLeaveARetryRefusedByTheToolkitToTheNextOne) {
     toolkit.refuse_zoom = true;
-    placement._vrel_start_zoom_retries();
+    placement()._vrel_start_zoom_retries();
     std::vector<FakeToolkitWindow::Timer> timers = std::move(toolkit.timers);
 
     timers[0].callback();
-    EXPECT_FALSE(placement._vrel_zoom_done);
+    EXPECT_FALSE(placement().vrel_zoom_done());
     toolkit.refuse_zoom = false;
     timers[1].callback();
-    EXPECT_TRUE(placement._vrel_zoom_done);
+    EXPECT_TRUE(placement().vrel_zoom_done());
     EXPECT_EQ(renders, 1);
 }
 
@@ -531,37 +558,33 @@ class AttachOwnerTest : public PlacementTableTest {};
 
 TEST_P(AttachOwnerTest, OwnsTheMainWindowByTheHostsTopLevelWindow) {
     arrange();
-    placement._attach_to_owner_window();
+    placement()._attach_to_owner_window();
     EXPECT_EQ(actions(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WindowPlacement, AttachOwnerTest,
-    ::testing::Values(PlacementCase{"host window",
-                                    [](auto& test) { test.placement.owner_hwnd = HOST; },
-                                    {"SetOwner(0x100, 0x200)"}},
-                      PlacementCase{"child of the host",
-                                    [](auto& test) { test.placement.owner_hwnd = HOST_CHILD; },
-                                    {"SetOwner(0x100, 0x200)"}},
-                      PlacementCase{"owner that is no window",
-                                    [](auto& test) { test.placement.owner_hwnd = NO_WINDOW; },
-                                    {}},
-                      PlacementCase{"no owner", [](auto&) {}, {}},
-                      PlacementCase{"no main window handle",
-                                    [](auto& test) {
-                                        test.placement.owner_hwnd = HOST;
-                                        test.toolkit.frame = NO_WINDOW;
-                                    },
-                                    {}},
-                      PlacementCase{"off Windows",
-                                    [](auto& test) {
-                                        test.placement.owner_hwnd = HOST;
-                                        test.native.native = false;
-                                    },
-                                    {}}));
+    ::testing::Values(
+        PlacementCase{"host window", [](auto& test) { test.owner = HOST; }, {"SetOwner(0x100, 0x200)"}},
+        PlacementCase{
+            "child of the host", [](auto& test) { test.owner = HOST_CHILD; }, {"SetOwner(0x100, 0x200)"}},
+        PlacementCase{"owner that is no window", [](auto& test) { test.owner = NO_WINDOW; }, {}},
+        PlacementCase{"no owner", [](auto&) {}, {}},
+        PlacementCase{"no main window handle",
+                      [](auto& test) {
+                          test.owner = HOST;
+                          test.toolkit.frame = NO_WINDOW;
+                      },
+                      {}},
+        PlacementCase{"off Windows",
+                      [](auto& test) {
+                          test.owner = HOST;
+                          test.native.native = false;
+                      },
+                      {}}));
 
 TEST_F(WindowPlacementTest, AttachingWithoutOwnerMakesNoNativeCall) {
-    placement._attach_to_owner_window();
+    placement()._attach_to_owner_window();
     EXPECT_TRUE(native.calls.empty());
 }
 
@@ -569,9 +592,9 @@ class RestoreAfterDialogTest : public PlacementTableTest {};
 
 // After the first zoom step, as every dialog comes after the opening sequence.
 TEST_P(RestoreAfterDialogTest, BringsTheWindowBackMaximized) {
-    placement._vrel_zoom_done = true;
+    complete_a_zoom_step();
     arrange();
-    placement._restore_after_native_dialog();
+    placement()._restore_after_native_dialog();
     EXPECT_EQ(actions(), GetParam().expected);
 }
 
@@ -598,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowPlacementTest, IconIsAppliedNowAndAgainAtItsDelaysInBothSizes) {
     toolkit.handle = MAIN_CLIENT;  // the icon goes to the top-level frame
 
-    placement._schedule_windows_program_icon(toolkit);
+    placement()._schedule_windows_program_icon(toolkit);
 
     const std::string path = icon_file.string();
     EXPECT_EQ(actions(), (Calls{"toolkit.set_default_icon()", "LoadImageW(" + path + ", 16)",
@@ -609,7 +632,7 @@ TEST_F(WindowPlacementTest, IconIsAppliedNowAndAgainAtItsDelaysInBothSizes) {
     toolkit.run_timers();
     EXPECT_EQ(native.calls_named("SendMessageW").size(), 10u);
     EXPECT_EQ(std::count(native.calls.begin(), native.calls.end(), "toolkit.set_default_icon()"), 1);
-    EXPECT_EQ(NATIVE_ICON_HANDLES.size(), 10u);
+    EXPECT_EQ(placement().native_icon_handles().size(), 10u);
     for (const auto& message : native.icon_messages) {
         EXPECT_EQ(message.window, MAIN);
     }
@@ -617,7 +640,7 @@ TEST_F(WindowPlacementTest, IconIsAppliedNowAndAgainAtItsDelaysInBothSizes) {
 
 TEST_F(WindowPlacementTest, IconSizesComeFromTheSystemMetrics) {
     native.metrics = {{SM_CXSMICON, 20}, {SM_CXICON, 40}};
-    EXPECT_TRUE(placement._set_native_window_icon(toolkit, icon_file));
+    EXPECT_TRUE(placement()._set_native_window_icon(toolkit, icon_file));
     ASSERT_EQ(native.icon_loads.size(), 2u);
     EXPECT_EQ(native.icon_loads[0].size, 20);
     EXPECT_EQ(native.icon_loads[1].size, 40);
@@ -638,7 +661,7 @@ class ApplyIconTest : public WindowPlacementTest, public ::testing::WithParamInt
 
 TEST_P(ApplyIconTest, ReportsWhetherAnyFormOfTheIconWasSet) {
     GetParam().arrange(*this);
-    EXPECT_EQ(placement._apply_windows_program_icon(toolkit), GetParam().expected);
+    EXPECT_EQ(placement()._apply_windows_program_icon(toolkit), GetParam().expected);
     std::vector<int> kinds;
     for (const auto& message : native.icon_messages) {
         kinds.push_back(message.kind);
@@ -686,13 +709,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowPlacementTest, IconReapplicationsFindingNoFileOrNoWindowDoNothing) {
     icon_file = icon_directory / "missing.ico";
-    placement._schedule_windows_program_icon(toolkit);
+    placement()._schedule_windows_program_icon(toolkit);
     EXPECT_EQ(toolkit.timers.size(), 4u);
     toolkit.run_timers();
     EXPECT_TRUE(native.icon_loads.empty());
 
     icon_file = icon_directory / "_VREL_icon.ico";
-    placement._schedule_windows_program_icon(toolkit);
+    placement()._schedule_windows_program_icon(toolkit);
     native.icon_loads.clear();
     toolkit.alive = false;
     toolkit.run_timers();
@@ -701,14 +724,14 @@ TEST_F(WindowPlacementTest, IconReapplicationsFindingNoFileOrNoWindowDoNothing) 
 
 TEST_F(WindowPlacementTest, IconReapplicationsStopAtTheFirstRefusedTimer) {
     toolkit.failing_timer_delays = {400};
-    placement._schedule_windows_program_icon(toolkit);
+    placement()._schedule_windows_program_icon(toolkit);
     EXPECT_EQ(toolkit.timer_delays(), std::vector<int>{120});
 }
 
 TEST_F(WindowPlacementTest, IconOffWindowsKeepsTheToolkitsDefault) {
     native.native = false;
-    EXPECT_TRUE(placement._apply_windows_program_icon(toolkit));
-    placement._schedule_windows_program_icon(toolkit);
+    EXPECT_TRUE(placement()._apply_windows_program_icon(toolkit));
+    placement()._schedule_windows_program_icon(toolkit);
     EXPECT_TRUE(native.calls.empty());
     EXPECT_TRUE(toolkit.timers.empty());
 }
@@ -722,8 +745,7 @@ TEST(WindowPlacementPortable, UsesTheWholeScreenAndNoHandleOwnerOrIcon) {
     PortableNativeWindows portable;
     int renders = 0;
     WindowPlacement placement(
-        portable, toolkit, [&] { ++renders; }, [] { return std::filesystem::path("x.ico"); });
-    placement.owner_hwnd = HOST;
+        portable, toolkit, HOST, [&] { ++renders; }, [] { return std::filesystem::path("x.ico"); });
 
     EXPECT_EQ(placement._main_window_hwnd(), 0u);
     EXPECT_EQ(placement._integrated_work_area(), (WorkArea{0, 0, 1366, 768}));
@@ -736,7 +758,7 @@ TEST(WindowPlacementPortable, UsesTheWholeScreenAndNoHandleOwnerOrIcon) {
 
     EXPECT_EQ(log, (Calls{"toolkit.set_geometry(0, 0, 1366, 768)", "toolkit.update_idletasks()",
                           "toolkit.set_zoomed()", "toolkit.update_idletasks()"}));
-    EXPECT_TRUE(placement._vrel_zoom_done);
+    EXPECT_TRUE(placement.vrel_zoom_done());
     EXPECT_EQ(renders, 4);
     EXPECT_TRUE(toolkit.timers.empty());
 }

@@ -47,7 +47,11 @@ TEST(UiMailbox, OutlivesItsSchedulerAndThenDropsEveryPost) {
     bool refused = false;
     std::thread worker([&] { refused = !mailbox->post([&] { ran = true; }); });
     worker.join();
-    QTest::qWait(50);
+    // A marker posted last, so that everything posted before it has been delivered.
+    bool delivered = false;
+    UiScheduler open;
+    open.post([&] { delivered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, WAIT_MS));
     EXPECT_TRUE(refused);
     EXPECT_FALSE(ran);
 }

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "imaging/image_io.h"
 #include "imaging/photo.h"
 #include "shell/command_line.h"
+#include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"
 #include "support/app_fixture.h"
 #include "support/test_support.h"
@@ -88,12 +90,18 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
         save_photo(sample_photo(), photo_path);
         app_ = env_->open_app();
         ASSERT_TRUE(app_);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement()._vrel_zoom_done; }, SETTLE_TIMEOUT_MS))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app_->placement().vrel_zoom_done(); }, SETTLE_TIMEOUT_MS))
             << "the window was never maximized";
         app_->panel()._open_image(photo_path);
         ASSERT_FALSE(app_->panel().editor().photo().empty());
-        // Long enough for the second draw and the later zoom retries.
-        QTest::qWait(400);
+        // The photo's second draw and the zoom retry after it: a marker armed now with that retry's
+        // delay runs after both, and then the draw they asked for.
+        const auto marker_ran = std::make_shared<bool>(false);
+        app_->ui().after(
+            ZOOM_RETRY_DELAYS_MS[1], [marker_ran] { *marker_ran = true; }, "marker");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *marker_ran && !app_->panel().canvas()->pending_render(); },
+                                    SETTLE_TIMEOUT_MS))
+            << "the preview never settled";
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }

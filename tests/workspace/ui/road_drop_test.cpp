@@ -7,8 +7,10 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWindow>
+#include <memory>
 
 #include "road_test_helpers.h"
+#include "shell/ui/ui_scheduler.h"
 #include "support/app_fixture.h"
 
 namespace lumivane::testing {
@@ -41,7 +43,12 @@ DropOutcome drop_urls(ObjectRemoverApp& app, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     outcome.dropped = drop.isAccepted();
-    QTest::qWait(20);  // the photo opens once the drop has ended, on the next turn of the event loop
+    // The photo opens once the drop has ended, on a UI timer that the drop armed; a marker armed
+    // after it runs after it.
+    const auto marker_ran = std::make_shared<bool>(false);
+    app.ui().after(
+        0, [marker_ran] { *marker_ran = true; }, "marker");
+    EXPECT_TRUE(wait_for([&] { return *marker_ran; }));
     return outcome;
 }
 

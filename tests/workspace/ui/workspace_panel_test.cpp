@@ -149,7 +149,7 @@ class PanelSurroundings {
     QMainWindow plain_window_;
     UiScheduler test_scheduler_{&plain_window_};
     QtToolkitWindow test_toolkit_{plain_window_, test_scheduler_};
-    WindowPlacement test_placement_{native_windows(), test_toolkit_, [] {},
+    WindowPlacement test_placement_{native_windows(), test_toolkit_, 0, [] {},
                                     [] { return std::filesystem::path(); }};
     InterfaceLanguage test_language_{"EN"};
     int test_close_requests_ = 0;

@@ -10,7 +10,7 @@
 
 #include "platform/native_windows.h"
 
-namespace lumivane {
+namespace lumivane::testing {
 
 class FakeNativeWindows final : public NativeWindows {
   public:
@@ -104,4 +104,4 @@ class FakeNativeWindows final : public NativeWindows {
     NativeHandle next_icon_ = 0x5000;
 };
 
-}  // namespace lumivane
+}  // namespace lumivane::testing

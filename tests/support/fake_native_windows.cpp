@@ -1,4 +1,4 @@
-#include "platform/fake_native_windows.h"
+#include "support/fake_native_windows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "platform/windows_api_values.h"
 
-namespace lumivane {
+namespace lumivane::testing {
 namespace {
 
 constexpr NativeHandle FIRST_FAKE_MONITOR = 0x1000;
@@ -246,4 +246,4 @@ std::optional<std::vector<std::string>> FakeNativeWindows::command_line_argument
     return arguments;
 }
 
-}  // namespace lumivane
+}  // namespace lumivane::testing
