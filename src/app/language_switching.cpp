@@ -49,8 +49,8 @@ QWidget* ObjectRemoverApp::_build_language_flag_bar(QWidget* parent) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(ui_font(FLAG_FONT_SIZE, true));
         button->setStyleSheet(flag_button_style(FLAG_OTHER_TEXT_COLOUR));
-        const auto image = _language_flag_images.find(code);
-        if (image != _language_flag_images.end() && !image->second.isNull()) {
+        const auto image = language_flag_images_.find(code);
+        if (image != language_flag_images_.end() && !image->second.isNull()) {
             // The images are shared: every bar that uses one draws it at the bar's size.
             set_flag_display_size(image->second, FLAG_DISPLAY_SIZE);
             button->setIcon(flag_icon(image->second, FLAG_DISPLAY_SIZE));
@@ -64,7 +64,7 @@ QWidget* ObjectRemoverApp::_build_language_flag_bar(QWidget* parent) {
         layout->addWidget(button, 0, column++, Qt::AlignRight | Qt::AlignVCenter);
         group->add(code, button);
     }
-    _language_button_groups.push_back(group);
+    language_button_groups_.push_back(group);
     _refresh_language_buttons();
     return bar;
 }
@@ -72,24 +72,20 @@ QWidget* ObjectRemoverApp::_build_language_flag_bar(QWidget* parent) {
 void ObjectRemoverApp::_refresh_language_buttons() {
     const std::string current = language_.code();
     std::vector<std::shared_ptr<LanguageButtonGroup>> live_groups;
-    for (const auto& group : _language_button_groups) {
+    for (const auto& group : language_button_groups_) {
         bool live = false;
         for (const auto& entry : group->entries()) {
             if (entry.button.isNull()) {
                 continue;
             }
             live = true;
-            try {
-                entry.button->setStyleSheet(flag_button_style(flag_text_colour(entry.code, current)));
-            } catch (...) {
-                // One button that cannot be changed does not stop the others.
-            }
+            entry.button->setStyleSheet(flag_button_style(flag_text_colour(entry.code, current)));
         }
         if (live) {
             live_groups.push_back(group);
         }
     }
-    _language_button_groups = std::move(live_groups);
+    language_button_groups_ = std::move(live_groups);
 }
 
 bool ObjectRemoverApp::_save_language_preference(const std::string& code) {

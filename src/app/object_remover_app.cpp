@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -67,17 +68,17 @@ class CentredLabel : public QLabel {
 
 }  // namespace
 
-ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
+ObjectRemoverApp::ObjectRemoverApp(const CommandLineOptions& options) : QMainWindow(nullptr) {
     // In integrated mode the window is parked out of sight from its first moment.
-    if (COMMAND_LINE_OPTIONS.integrated) {
+    if (options.integrated) {
         park_window_out_of_sight(*this);
     }
     scheduler_ = new UiScheduler(this);
 
-    // Fields from the command line.
-    integrated_mode_ = COMMAND_LINE_OPTIONS.integrated;
-    owner_hwnd = std::max<std::int64_t>(COMMAND_LINE_OPTIONS.owner_hwnd, 0);
-    input_path_ = COMMAND_LINE_OPTIONS.input_path;
+    // Fields from the command line; the host's window goes to the placement.
+    integrated_mode_ = options.integrated;
+    const std::int64_t owner_hwnd = std::max<std::int64_t>(options.owner_hwnd, 0);
+    input_path_ = options.input_path;
     toolkit_window_ = std::make_unique<QtToolkitWindow>(*this, *scheduler_);
     placement_ = std::make_unique<WindowPlacement>(
         native_windows(), *toolkit_window_, static_cast<NativeHandle>(owner_hwnd),
@@ -96,8 +97,7 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
     set_window_background(*this, WINDOW_BACKGROUND);
 
     // Language and title.
-    language_.set_code(!COMMAND_LINE_OPTIONS.language.empty() ? COMMAND_LINE_OPTIONS.language
-                                                              : _load_application_language());
+    language_.set_code(!options.language.empty() ? options.language : _load_application_language());
     apply_toolkit_language(language_.code());
     setWindowTitle(QString::fromStdString(language_.app_title()));
 
@@ -111,14 +111,13 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
             .build_language_flag_bar = [this](QWidget* parent) { return _build_language_flag_bar(parent); },
             .close_application = [this] { _close_application(); },
         },
-        WorkspaceLaunch{.integrated_mode = integrated_mode_,
-                        .output_path = COMMAND_LINE_OPTIONS.output_path});
+        WorkspaceLaunch{.integrated_mode = integrated_mode_, .output_path = options.output_path});
 
     // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);
 
     // The base window with its start-up text, under the callback error handler.
-    _startup_stage = STAGE_BASE_WINDOW;
+    startup_stage_ = STAGE_BASE_WINDOW;
     install_callback_error_handler();
     try {
         build_boot_frame();
@@ -144,47 +143,46 @@ ObjectRemoverApp::~ObjectRemoverApp() {
 }
 
 void ObjectRemoverApp::build_boot_frame() {
-    auto* frame = new QWidget(this);
-    set_window_background(*frame, WINDOW_BACKGROUND);
-    setCentralWidget(frame);
-    _boot_frame = frame;
-    auto* label = new CentredLabel(frame, 0.5, BOOT_LABEL_HEIGHT_FRACTION);
+    pages_ = new QStackedWidget(this);
+    setCentralWidget(pages_);
+    boot_frame_ = std::make_unique<QWidget>(pages_);
+    set_window_background(*boot_frame_, WINDOW_BACKGROUND);
+    pages_->addWidget(boot_frame_.get());
+    auto* label = new CentredLabel(boot_frame_.get(), 0.5, BOOT_LABEL_HEIGHT_FRACTION);
     label->setFont(ui_font(20, true));
     label->setStyleSheet("color: #f4f7fb;");
     _vrel_original_configure(label, _tr("startup_message", {{"app_title", language_.app_title()}}));
-    _boot_label = label;
+    boot_label_ = label;
 }
 
 void ObjectRemoverApp::run_startup_stages() {
-    _startup_stage = STAGE_APPLICATION_FOLDER;
+    startup_stage_ = STAGE_APPLICATION_FOLDER;
     _ensure_application_directories();
 
-    _startup_stage = STAGE_LANGUAGE_AND_FLAGS;
-    _language_button_groups.clear();
-    _language_flag_images = _load_language_flag_images();
+    startup_stage_ = STAGE_LANGUAGE_AND_FLAGS;
+    language_button_groups_.clear();
+    language_flag_images_ = _load_language_flag_images();
 
-    _startup_stage = STAGE_PROGRAM_STATE;
+    startup_stage_ = STAGE_PROGRAM_STATE;
     panel_->_init_object_remover_state();
 
-    _startup_stage = STAGE_USER_INTERFACE;
-    if (_boot_frame) {
-        delete _boot_frame;
-    }
-    setCentralWidget(panel_.get());
+    startup_stage_ = STAGE_USER_INTERFACE;
+    boot_frame_.reset();
+    pages_->addWidget(panel_.get());
     panel_->_build_object_remover_workspace();
 
-    _startup_stage = STAGE_TRANSLATIONS;
+    startup_stage_ = STAGE_TRANSLATIONS;
     _apply_language_to_all_windows();
     remove_language_bar_in_integrated_mode();
 
-    _startup_stage = STAGE_WINDOW_EVENTS;
-    open_shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    startup_stage_ = STAGE_WINDOW_EVENTS;
+    open_shortcut_ = std::make_unique<QShortcut>(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     open_shortcut_->setContext(Qt::ApplicationShortcut);
-    QObject::connect(open_shortcut_, &QShortcut::activated, this,
+    QObject::connect(open_shortcut_.get(), &QShortcut::activated, this,
                      guarded("open shortcut (Ctrl+O)", [this] { panel_->_open_image(); }));
     // The close request is routed in closeEvent.
 
-    _startup_stage = STAGE_CANVAS;
+    startup_stage_ = STAGE_CANVAS;
     ui().after_idle([this] { panel_->_render_canvas(); }, "_render_canvas");
     ui().after(
         FIRST_DRAW_RETRY_MS, [this] { panel_->_render_canvas(); }, "_render_canvas");
@@ -214,23 +212,22 @@ void ObjectRemoverApp::report_callback_exception(std::exception_ptr failure, con
     try {
         show_error(this, _tr("program_error_title"), last_code_points(trace, CALLBACK_DIALOG_CHARACTERS));
     } catch (...) {
-        // The dialog is best-effort; the program goes on.
+        // The dialog runs the translation hooks, which fill catalog texts and write the last-error
+        // file, and either may fail. This handler is where escaping failures end: nothing may leave
+        // it, and the program goes on with the trace in the log and on the standard error stream.
     }
 }
 
 void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
-    const auto trace = format_failure_trace(failure, {std::string("Startabschnitt ") + _startup_stage});
+    const auto trace = format_failure_trace(failure, {std::string("Startabschnitt ") + startup_stage_});
     const auto log_path = _write_startup_log(trace);
     write_to_standard_error(trace);
 
     // The workspace stays with the window, out of sight; whatever else was shown goes.
-    if (centralWidget() == panel_.get()) {
-        takeCentralWidget();
-    } else {
-        delete centralWidget();
-    }
+    pages_->removeWidget(panel_.get());
+    boot_frame_.reset();
 
-    auto* frame = new QWidget(this);
+    auto* frame = new QWidget(pages_);
     set_window_background(*frame, WINDOW_BACKGROUND);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(30, 45, 30, 30);
@@ -245,7 +242,7 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     layout->addSpacing(15);
 
     std::string detail =
-        "Startabschnitt: " + _startup_stage + "\n\n" + last_code_points(trace, FAILURE_DETAIL_CHARACTERS);
+        "Startabschnitt: " + startup_stage_ + "\n\n" + last_code_points(trace, FAILURE_DETAIL_CHARACTERS);
     if (log_path) {
         detail += "\n\nFehlerprotokoll:\n" + path_to_utf8(*log_path);
     }
@@ -266,23 +263,20 @@ void ObjectRemoverApp::_show_startup_failure(std::exception_ptr failure) {
     QObject::connect(close_button, &QPushButton::clicked, this,
                      guarded("close_program", [this] { _close_application(); }));
     layout->addWidget(close_button, 0, Qt::AlignHCenter);
-    setCentralWidget(frame);
+    pages_->addWidget(frame);
+    pages_->setCurrentWidget(frame);
 
-    try {
-        if (integrated_mode_) {
-            setWindowOpacity(1.0);
-        }
-        // The initial size and default position, in both modes: in integrated mode this releases
-        // the parked 1 x 1 geometry, in normal mode it keeps the window from shrinking to the
-        // screen's content (which would wrap the trace).
-        place_at_initial_geometry(*this);
-        show();
-        raise();
-        activateWindow();
-        setFocus(Qt::OtherFocusReason);
-    } catch (...) {
-        // The failure is written to the log and standard error already; the screen is a courtesy.
+    if (integrated_mode_) {
+        setWindowOpacity(1.0);
     }
+    // The initial size and default position, in both modes: in integrated mode this releases the
+    // parked 1 x 1 geometry, in normal mode it keeps the window from shrinking to the screen's
+    // content (which would wrap the trace).
+    place_at_initial_geometry(*this);
+    show();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void ObjectRemoverApp::_open_main_window() {
@@ -319,13 +313,9 @@ void ObjectRemoverApp::_close_application() {
         return;
     }
     closing_ = true;
-    try {
-        scheduler_->shut_down();
-    } catch (...) {
-        // The process ends below; a timer left pending never runs.
-    }
+    scheduler_->shut_down();
     panel_->release_before_exit();
-    delete open_shortcut_;
+    open_shortcut_.reset();
     std::fflush(stdout);
     std::fflush(stderr);
     // Ends at once: no clean-up handlers, no waiting for a denoise worker.

@@ -19,17 +19,19 @@
 
 class QLabel;
 class QShortcut;
+class QStackedWidget;
 
 namespace lumivane {
 
+struct CommandLineOptions;
 class LanguageButtonGroup;
 class QtToolkitWindow;
 
 class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
   public:
-    // Runs the constructor steps and the start-up stages; the window stays hidden. A failing stage
-    // leaves the start-up failure screen in place instead.
-    ObjectRemoverApp();
+    // Runs the constructor steps and the start-up stages with the parsed command line; the window
+    // stays hidden. A failing stage leaves the start-up failure screen in place instead.
+    explicit ObjectRemoverApp(const CommandLineOptions& options);
     ~ObjectRemoverApp() override;
 
     // The workspace that fills the window: made by the constructor, built in the start-up stage
@@ -42,8 +44,6 @@ class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
         return language_.text(key, fields);
     }
     const std::string& current_language() const { return language_.code(); }
-    // The flags of the five languages, as a child of the given widget (the panel's header).
-    QWidget* _build_language_flag_bar(QWidget* parent);
 
     // ---- translation layers ----
     bool has_current_language() const override { return !language_.code().empty(); }
@@ -61,27 +61,21 @@ class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
     UiScheduler& ui() { return *scheduler_; }
     WindowPlacement& placement() { return *placement_; }
 
-    // ---- lifecycle ----
-    void install_callback_error_handler();
-    void report_callback_exception(std::exception_ptr failure, const std::string& callback);
-    void _show_startup_failure(std::exception_ptr failure);
-    void _ensure_application_directories();
-    void _open_main_window();
+    // The start-up stage running or last run (one of the STAGE_ names below).
+    const std::string& startup_stage() const { return startup_stage_; }
 
     // ---- language switching and the flag bar (language_switching.cpp) ----
-    std::map<std::string, QImage> _load_language_flag_images();
+    // The flags of the five languages, as a child of the given widget (the panel's header).
+    QWidget* _build_language_flag_bar(QWidget* parent);
     void _refresh_language_buttons();
     bool _save_language_preference(const std::string& code);
     void _select_language(const std::string& code);
-    void _apply_language_to_all_windows();
-
-    // ---- application fields ----
-    std::int64_t owner_hwnd = 0;
-    std::string _startup_stage;
-    QPointer<QWidget> _boot_frame;
-    QPointer<QLabel> _boot_label;
-    std::map<std::string, QImage> _language_flag_images;
-    std::vector<std::shared_ptr<LanguageButtonGroup>> _language_button_groups;
+    // The flag images loaded at start-up, shared by every bar; a null image where a flag is missing.
+    const std::map<std::string, QImage>& language_flag_images() const { return language_flag_images_; }
+    // One group per flag bar with a live button.
+    const std::vector<std::shared_ptr<LanguageButtonGroup>>& language_button_groups() const {
+        return language_button_groups_;
+    }
 
     // The names of the start-up stages, shown on the failure screen.
     static constexpr const char* STAGE_BASE_WINDOW = "Grundfenster";
@@ -97,9 +91,19 @@ class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // ---- lifecycle ----
     void build_boot_frame();
     void run_startup_stages();
+    void install_callback_error_handler();
+    void report_callback_exception(std::exception_ptr failure, const std::string& callback);
+    void _show_startup_failure(std::exception_ptr failure);
+    void _ensure_application_directories();
+    void _open_main_window();
     void remove_language_bar_in_integrated_mode();
+
+    // ---- language switching (language_switching.cpp) ----
+    std::map<std::string, QImage> _load_language_flag_images();
+    void _apply_language_to_all_windows();
 
     UiScheduler* scheduler_ = nullptr;  // a child of the window
     std::unique_ptr<QtToolkitWindow> toolkit_window_;
@@ -107,8 +111,20 @@ class ObjectRemoverApp : public QMainWindow, public TranslatingApplication {
     InterfaceLanguage language_;
     bool integrated_mode_ = false;
     std::string input_path_;  // the photo to open once the window is shown (--input)
+    std::string startup_stage_;
     bool closing_ = false;
-    QPointer<QShortcut> open_shortcut_;
+    std::map<std::string, QImage> language_flag_images_;
+    std::vector<std::shared_ptr<LanguageButtonGroup>> language_button_groups_;
+
+    // The central widget from the boot frame on: it shows the boot frame, then the workspace or the
+    // failure screen. Qt owns it and the failure screen.
+    QStackedWidget* pages_ = nullptr;
+    // Children of the window whose end the window decides: each has this one owner, is never handed
+    // to a Qt call that takes ownership (setCentralWidget would), and goes before the window's own
+    // destructor runs, so Qt never deletes it.
+    std::unique_ptr<QWidget> boot_frame_;  // destroyed in stage "Bedienoberfläche"
+    QPointer<QLabel> boot_label_;          // a child of the boot frame
+    std::unique_ptr<QShortcut> open_shortcut_;
     // Last, so that it goes first: its jobs' threads end while everything they reach still exists.
     std::unique_ptr<ObjectRemoverPanel> panel_;
 };

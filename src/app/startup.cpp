@@ -24,12 +24,12 @@
 
 namespace lumivane {
 
-int run_from_splash_to_event_loop();
+int run_from_splash_to_event_loop(const CommandLineOptions& options);
 
-std::unique_ptr<ObjectRemoverApp> _create_application_root_hidden() {
+std::unique_ptr<ObjectRemoverApp> _create_application_root_hidden(const CommandLineOptions& options) {
     // The constructor itself keeps the window parked out of sight in integrated mode, so no
     // window of the program shows before the opening sequence.
-    return std::make_unique<ObjectRemoverApp>();
+    return std::make_unique<ObjectRemoverApp>(options);
 }
 
 namespace {
@@ -45,10 +45,10 @@ char toolkit_program_name[] = "lumivane";
 
 }  // namespace
 
-std::string _failure_report_language() {
+std::string _failure_report_language(const CommandLineOptions& options) {
     try {
-        if (!COMMAND_LINE_OPTIONS.language.empty()) {
-            return COMMAND_LINE_OPTIONS.language;
+        if (!options.language.empty()) {
+            return options.language;
         }
         return _load_application_language();
     } catch (...) {
@@ -56,7 +56,7 @@ std::string _failure_report_language() {
     }
 }
 
-int _report_failure_before_main_window(std::exception_ptr failure) {
+int _report_failure_before_main_window(std::exception_ptr failure, const CommandLineOptions& options) {
     std::string trace;
     try {
         trace = format_failure_trace(failure, {"start-up"});
@@ -68,7 +68,7 @@ int _report_failure_before_main_window(std::exception_ptr failure) {
     try {
         // The title in the chosen language when the catalogs know it; the message names the failure
         // itself (its type and text) and where the whole trace went, like the failure screen does.
-        std::string title = language_setting(_failure_report_language(), "startup_failed_title");
+        std::string title = language_setting(_failure_report_language(options), "startup_failed_title");
         if (title.empty()) {
             title = FALLBACK_TITLE;
         }
@@ -78,7 +78,9 @@ int _report_failure_before_main_window(std::exception_ptr failure) {
         }
         show_error_untranslated(nullptr, title, message);
     } catch (...) {
-        // The trace is on the standard error stream and in the log already.
+        // The dialog goes through the dialog service and reads the catalogs, and either may fail.
+        // This is the last word of a failed start-up: nothing may leave it, and the trace is on the
+        // standard error stream and in the log already.
     }
     return STARTUP_FAILED_STATUS;
 }
@@ -89,7 +91,7 @@ std::vector<char*> _toolkit_arguments(char* program_name) {
 
 int run_lumivane(int argc, char** argv) {
     // The command line comes before anything is shown: help and usage errors end here.
-    _parse_command_line(argc, argv);
+    const CommandLineOptions options = _parse_command_line(argc, argv);
 
     // The toolkit gets the program's name alone; its arguments are the program's own.
     static std::vector<char*> toolkit_argv = _toolkit_arguments(argc > 0 ? argv[0] : nullptr);
@@ -97,13 +99,13 @@ int run_lumivane(int argc, char** argv) {
     QApplication application(toolkit_argc, toolkit_argv.data());
     QApplication::setApplicationName("Lumivane");
     try {
-        return run_from_splash_to_event_loop();
+        return run_from_splash_to_event_loop(options);
     } catch (...) {
-        return _report_failure_before_main_window(std::current_exception());
+        return _report_failure_before_main_window(std::current_exception(), options);
     }
 }
 
-int run_from_splash_to_event_loop() {
+int run_from_splash_to_event_loop(const CommandLineOptions& options) {
     // The splash is shown while the libraries load.
     auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language(COMMAND_LINE_OPTIONS.language)));
 
@@ -125,7 +127,7 @@ int run_from_splash_to_event_loop() {
     _install_widget_translation_hooks();
 
     // The main window, hidden until its opening sequence runs, and the event loop.
-    auto window = _create_application_root_hidden();
+    auto window = _create_application_root_hidden(options);
     QApplication::exec();
     return 0;
 }

@@ -90,8 +90,8 @@ TEST(LanguageSwitchingTest, TheBarShowsFiveFlagButtonsAndTheCodeWhereAFlagIsMiss
     fs::remove(RUNTIME_BASE_DIRECTORY / "flag_fr.png");
     auto app = env.open_app();
 
-    ASSERT_EQ(app->_language_flag_images.size(), SUPPORTED_LANGUAGES.size());
-    EXPECT_TRUE(app->_language_flag_images.at("FR").isNull());
+    ASSERT_EQ(app->language_flag_images().size(), SUPPORTED_LANGUAGES.size());
+    EXPECT_TRUE(app->language_flag_images().at("FR").isNull());
     for (const std::string_view code_view : SUPPORTED_LANGUAGES) {
         const std::string code(code_view);
         SCOPED_TRACE(code);
@@ -110,7 +110,7 @@ TEST(LanguageSwitchingTest, TheBarShowsFiveFlagButtonsAndTheCodeWhereAFlagIsMiss
             EXPECT_FALSE(button->icon().isNull());
             EXPECT_EQ(button->iconSize(), FLAG_DISPLAY_SIZE);
             // The shared image is drawn at the bar's size now.
-            EXPECT_EQ(flag_display_size(app->_language_flag_images.at(code)), FLAG_DISPLAY_SIZE);
+            EXPECT_EQ(flag_display_size(app->language_flag_images().at(code)), FLAG_DISPLAY_SIZE);
         }
     }
     EXPECT_EQ(text_colour(flag_button(*app, "FR")), FLAG_OTHER_TEXT_COLOUR);
@@ -122,15 +122,15 @@ TEST(LanguageSwitchingTest, TheBarShowsFiveFlagButtonsAndTheCodeWhereAFlagIsMiss
 TEST(LanguageSwitchingTest, ARefreshDropsTheGroupsOfDestroyedBars) {
     AppEnvironment env;
     auto app = env.open_app();
-    ASSERT_EQ(app->_language_button_groups.size(), 1U);
+    ASSERT_EQ(app->language_button_groups().size(), 1U);
 
     auto* second = app->_build_language_flag_bar(app->centralWidget());
-    EXPECT_EQ(app->_language_button_groups.size(), 2U);
+    EXPECT_EQ(app->language_button_groups().size(), 2U);
     delete second;
     app->_refresh_language_buttons();
 
-    ASSERT_EQ(app->_language_button_groups.size(), 1U);
-    EXPECT_EQ(app->_language_button_groups[0]->button("DE"), flag_button(*app, "DE"));
+    ASSERT_EQ(app->language_button_groups().size(), 1U);
+    EXPECT_EQ(app->language_button_groups()[0]->button("DE"), flag_button(*app, "DE"));
 }
 
 TEST(LanguageSwitchingTest, AFailingSaveShowsTheErrorInTheOldLanguageAndChangesNothing) {

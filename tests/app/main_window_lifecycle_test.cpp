@@ -46,10 +46,10 @@ void make_settings_folder_impossible(const AppEnvironment& environment, const fs
 TEST(StartupFailureScreen, NamesTheFailingStageAndTheLog) {
     AppEnvironment environment;
     make_settings_folder_impossible(environment, "tovasett");
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
 
     const auto detail = failure_detail(app);
-    EXPECT_EQ(app._startup_stage, "Anwendungsordner");
+    EXPECT_EQ(app.startup_stage(), "Anwendungsordner");
     EXPECT_EQ(detail.rfind("Startabschnitt: Anwendungsordner\n\nTraceback (most recent call last):\n", 0), 0u)
         << detail;
     const auto log = RUNTIME_BASE_DIRECTORY / "startup_error.log";
@@ -74,7 +74,7 @@ TEST(StartupFailureScreen, ShowsOnlyTheLastCharactersOfALongTrace) {
         deep /= std::string(250, static_cast<char>('a' + i));
     }
     make_settings_folder_impossible(environment, deep);
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
 
     const auto trace = testing::read_file(RUNTIME_BASE_DIRECTORY / "startup_error.log");
     ASSERT_GT(trace.size(), 4500u);
@@ -89,7 +89,7 @@ TEST(StartupFailureScreen, WithoutAWritableRuntimeFolderHasNoLogLines) {
     AppEnvironment environment;
     make_settings_folder_impossible(environment, "tovasett");
     RUNTIME_BASE_DIRECTORY = environment.scratch() / "missing-runtime-folder";
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
 
     const auto detail = failure_detail(app);
     EXPECT_EQ(detail.rfind("Startabschnitt: Anwendungsordner", 0), 0u);
@@ -101,22 +101,23 @@ TEST(StartupFailureScreen, AFailingLaterStageIsNamedAndNoLaterStageRuns) {
     // A catalog text with a placeholder the program does not supply fails where it is first shown:
     // the strength slider's value label, made in stage "Bedienoberfläche".
     LANGUAGE_CATALOGS["EN"]["percent_value"] = "{bogus}%";
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
 
-    EXPECT_EQ(app._startup_stage, "Bedienoberfläche");
+    EXPECT_EQ(app.startup_stage(), "Bedienoberfläche");
     const auto detail = failure_detail(app);
-    EXPECT_EQ(
-        detail.rfind("Startabschnitt: " + app._startup_stage + "\n\nTraceback (most recent call last):\n", 0),
-        0u)
+    EXPECT_EQ(detail.rfind(
+                  "Startabschnitt: " + app.startup_stage() + "\n\nTraceback (most recent call last):\n", 0),
+              0u)
         << detail;
     EXPECT_NE(detail.find("TextFillError"), std::string::npos) << detail;
     const auto trace = testing::read_file(RUNTIME_BASE_DIRECTORY / "startup_error.log");
-    EXPECT_NE(trace.find("Startabschnitt " + app._startup_stage), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Startabschnitt " + app.startup_stage()), std::string::npos) << trace;
     EXPECT_TRUE(app.isVisible());
     // The main window is never opened: the stage "Fensterereignisse" and what follows did not run.
     QApplication::processEvents();
     EXPECT_NE(app.findChild<QPushButton*>("startup_failure_close"), nullptr);
     EXPECT_TRUE(app.panel().editor().photo().empty());
+    EXPECT_FALSE(app.panel().isVisible()) << "the workspace stays with the window, out of sight";
 }
 
 TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) {
@@ -124,7 +125,7 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     {
         AppEnvironment environment;
         make_settings_folder_impossible(environment, "tovasett");
-        ObjectRemoverApp app;
+        ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
         normal_size = app.size();
         ASSERT_TRUE(app.isVisible());
     }
@@ -133,7 +134,7 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
     integrated.input_path = "never-opened.png";
     AppEnvironment environment(integrated);
     make_settings_folder_impossible(environment, "tovasett");
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
 
     EXPECT_TRUE(app.panel().integrated_mode());
     EXPECT_TRUE(app.isVisible());
@@ -150,6 +151,20 @@ TEST(StartupFailureScreen, InIntegratedModeItIsVisibleOpaqueAndOfTheNormalSize) 
               translate_text("EN", "startup_failed_title"));
     QApplication::processEvents();
     EXPECT_TRUE(app.panel().editor().photo().empty()) << "--input is not honoured after a failing stage";
+}
+
+// The boot frame goes in stage "Bedienoberfläche"; from then on the workspace fills the window.
+TEST(MainWindowContent, TheWorkspaceReplacesTheBootFrame) {
+    AppEnvironment environment;
+    auto app = environment.open_app();
+
+    const auto boot_text = QString::fromStdString(
+        translate_text("EN", "startup_message", {{"app_title", compose_app_title("EN")}}));
+    for (const auto* label : app->findChildren<QLabel*>()) {
+        EXPECT_NE(label->text(), boot_text) << "the boot frame is still there";
+    }
+    EXPECT_TRUE(app->panel().isVisible());
+    EXPECT_EQ(app->panel().geometry(), app->centralWidget()->rect());
 }
 
 // The preference file is opened when the language comes from it, and not at all with --language.
@@ -176,11 +191,10 @@ TEST(MainWindowLanguage, TheLanguageOptionDoesNotReadThePreferenceFile) {
         // Without --language the window's language comes from the file.
         CommandLineOptions options;
         AppEnvironment environment(options);
-        COMMAND_LINE_OPTIONS.language.clear();
         testing::write_file(_language_file_path(), "FR");
         PreferenceFileWatch watch(_language_file_path());
         ASSERT_TRUE(watch.ready());
-        ObjectRemoverApp app;
+        ObjectRemoverApp app(options);
         EXPECT_EQ(app.current_language(), "FR");
         EXPECT_TRUE(watch.was_opened());
     }
@@ -190,7 +204,7 @@ TEST(MainWindowLanguage, TheLanguageOptionDoesNotReadThePreferenceFile) {
     testing::write_file(_language_file_path(), "FR");
     PreferenceFileWatch watch(_language_file_path());
     ASSERT_TRUE(watch.ready());
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(options);
 
     EXPECT_EQ(app.current_language(), "IT");
     EXPECT_EQ(app.windowTitle().toStdString(), compose_app_title("IT"));
@@ -206,14 +220,14 @@ TEST(StartupBeforeTheMainWindow, AFailureIsDescribedInTheChosenLanguageNotAsAFri
     LANGUAGE_CATALOGS["DE"]["startup_message"] = "{app_titel} startet";
     std::exception_ptr failure;
     try {
-        ObjectRemoverApp app;
+        ObjectRemoverApp app(options);
     } catch (...) {
         failure = std::current_exception();
     }
     ASSERT_TRUE(failure) << "the constructor's first steps should fail";
 
     ::testing::internal::CaptureStderr();
-    const int status = _report_failure_before_main_window(failure);
+    const int status = _report_failure_before_main_window(failure, options);
     const std::string standard_error = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(status, 1);
@@ -238,7 +252,8 @@ TEST(StartupBeforeTheMainWindow, WithoutCatalogTextsTheTitleIsTheProgramName) {
     AppEnvironment environment;
     LANGUAGE_CATALOGS["EN"].erase("startup_failed_title");
     ::testing::internal::CaptureStderr();
-    _report_failure_before_main_window(std::make_exception_ptr(std::runtime_error("no catalogs")));
+    _report_failure_before_main_window(std::make_exception_ptr(std::runtime_error("no catalogs")),
+                                       COMMAND_LINE_OPTIONS);
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(environment.dialogs().count(DialogKind::ShowError), 1u);
     EXPECT_EQ(environment.dialogs().last().title, "Lumivane");
@@ -324,7 +339,7 @@ TEST(CloseSequence, TheCloseRequestOfTheFailureScreenEndsWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     AppEnvironment environment;
     make_settings_folder_impossible(environment, "tovasett");
-    ObjectRemoverApp app;
+    ObjectRemoverApp app(COMMAND_LINE_OPTIONS);
     ASSERT_TRUE(app.isVisible());
 
     EXPECT_EXIT(

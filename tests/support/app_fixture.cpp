@@ -70,7 +70,7 @@ void AppEnvironment::install_model(const fs::path& model_file) const {
 }
 
 std::unique_ptr<ObjectRemoverApp> AppEnvironment::open_app() const {
-    auto app = std::make_unique<ObjectRemoverApp>();
+    auto app = std::make_unique<ObjectRemoverApp>(COMMAND_LINE_OPTIONS);
     const bool shown = QTest::qWaitFor([&] { return app->isVisible(); }, WINDOW_OPEN_TIMEOUT_MS);
     EXPECT_TRUE(shown) << "the main window did not open";
     return app;

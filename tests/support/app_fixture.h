@@ -31,7 +31,8 @@ class AppEnvironment {
     void install_model(const std::filesystem::path& model_file) const;
     FakeDialogBackend& dialogs() const { return *dialogs_; }
 
-    // Constructs the main window and waits until its opening sequence has shown it.
+    // Constructs the main window with COMMAND_LINE_OPTIONS and waits until its opening sequence has
+    // shown it.
     std::unique_ptr<ObjectRemoverApp> open_app() const;
 
   private:
