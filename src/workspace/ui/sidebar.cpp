@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,51 +25,72 @@ namespace lumivane {
 
 namespace {
 
-// A selector's segments in their order: the message key of each segment's text and the choice it
-// stands for.
+// One segment of a selector: the message key of its text and the choice it stands for. A selector's
+// segments are a table in their order, the last one the choice for a text that is none of theirs.
 template <typename Choice>
-using Choices = std::array<std::pair<std::string_view, Choice>, 2>;
+using Segment = std::pair<std::string_view, Choice>;
 
-constexpr Choices<PreviewSource> PREVIEW_CHOICES = {{
+constexpr Segment<PreviewSource> PREVIEW_CHOICES[] = {
     {"preview_original", PreviewSource::photo},
     {"preview_result", PreviewSource::result},
-}};
-constexpr Choices<PreviewView> VIEW_CHOICES = {{
+};
+constexpr Segment<PreviewView> VIEW_CHOICES[] = {
     {"view_fit", PreviewView::fit},
     {"view_100", PreviewView::actual_size},
-}};
+};
 
 // The choice a selected display text stands for: its message key is found over all catalogs, so a
 // text of any language counts; a key that is no segment's gives the last segment's choice (the
 // result, the fitted view).
-template <typename Choice>
-Choice choice_of(const Choices<Choice>& choices, const std::string& text) {
+template <typename Choice, std::size_t N>
+Choice choice_of(const Segment<Choice> (&choices)[N], const std::string& text) {
     const std::string key = canonical_text(text);
     for (const auto& [choice_key, choice] : choices) {
         if (choice_key == key) {
             return choice;
         }
     }
-    return choices.back().second;
+    return choices[N - 1].second;
 }
 
-template <typename Choice>
-std::string_view key_of(const Choices<Choice>& choices, Choice wanted) {
+template <typename Choice, std::size_t N>
+std::string_view key_of(const Segment<Choice> (&choices)[N], Choice wanted) {
     for (const auto& [key, choice] : choices) {
         if (choice == wanted) {
             return key;
         }
     }
-    return choices.back().first;
+    return choices[N - 1].first;
 }
 
-template <typename Choice>
-std::vector<std::string> values_of(const Choices<Choice>& choices, const Sidebar::Text& text) {
+template <typename Choice, std::size_t N>
+std::vector<std::string> values_of(const Segment<Choice> (&choices)[N], const Sidebar::Text& text) {
     std::vector<std::string> values;
     for (const auto& [key, choice] : choices) {
         values.push_back(text(key, {}));
     }
     return values;
+}
+
+// A selector of the choices bound to an observable choice: a selection sets the choice and then runs
+// `selected`; a choice set elsewhere selects its text. The choice and `selected` outlive the selector.
+template <typename Choice, std::size_t N>
+SegmentedSelector* make_selector(QWidget* parent, const char* name, const Segment<Choice> (&choices)[N],
+                                 const Sidebar::Text& text, Observable<Choice>& choice,
+                                 const std::function<void()>& selected) {
+    auto* selector = new SegmentedSelector(parent);
+    selector->setObjectName(name);
+    selector->set_values(values_of(choices, text));
+    choice.on_change([text, &choices, shown = QPointer<SegmentedSelector>(selector)](const Choice& value) {
+        if (shown) {
+            shown->set_selected(text(key_of(choices, value), {}));
+        }
+    });
+    selector->on_select([&choices, &choice, &selected](const std::string& value) {
+        choice.set(choice_of(choices, value));
+        selected();
+    });
+    return selector;
 }
 
 }  // namespace
@@ -152,35 +173,12 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
 
     // Rows 3 and 4: the preview and view selectors, bound to the editor's preview choice and view. A
     // selection is mapped to its choice here, once; a choice set elsewhere selects its text.
-    auto* tools = new SegmentedSelector(rows);
-    tools->setObjectName("tool_selector");
-    tools->set_values(preview_values());
-    bindings_.preview_source.on_change(
-        [text = text_, selector = QPointer<SegmentedSelector>(tools)](const PreviewSource& source) {
-            if (selector) {
-                selector->set_selected(text(key_of(PREVIEW_CHOICES, source), {}));
-            }
-        });
-    tools->on_select([this](const std::string& value) {
-        bindings_.preview_source.set(choice_of(PREVIEW_CHOICES, value));
-        actions_.preview_selected();
-    });
+    auto* tools = make_selector(rows, "tool_selector", PREVIEW_CHOICES, text_, bindings_.preview_source,
+                                actions_.preview_selected);
     add_row(*column, tools, {18, 0, 8});
     tool_selector_ = tools;
-
-    auto* views = new SegmentedSelector(rows);
-    views->setObjectName("view_selector");
-    views->set_values(view_values());
-    bindings_.view.on_change(
-        [text = text_, selector = QPointer<SegmentedSelector>(views)](const PreviewView& view) {
-            if (selector) {
-                selector->set_selected(text(key_of(VIEW_CHOICES, view), {}));
-            }
-        });
-    views->on_select([this](const std::string& value) {
-        bindings_.view.set(choice_of(VIEW_CHOICES, value));
-        actions_.view_selected();
-    });
+    auto* views =
+        make_selector(rows, "view_selector", VIEW_CHOICES, text_, bindings_.view, actions_.view_selected);
     add_row(*column, views, {18, 0, 6});
     view_selector_ = views;
     select_bound_choices();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "i18n/catalogs.h"
+#include "i18n/interface_language.h"
 #include "platform/native_windows.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
