@@ -20,13 +20,23 @@ bool EditorState::apply_strength() {
     return true;
 }
 
+Photo EditorState::preview_image() const {
+    if (!has_result()) {
+        return {};
+    }
+    if (preview_source_.get() == PreviewSource::photo && has_photo()) {
+        return photo_;
+    }
+    return result_;
+}
+
 void EditorState::reset_pan() {
     pan_centre_.reset();
     pan_start_.reset();
 }
 
 bool EditorState::start_pan(double pointer_x, double pointer_y) {
-    if (view_ != PreviewView::actual_size || photo_.empty() || !pan_centre_) {
+    if (view_.get() != PreviewView::actual_size || photo_.empty() || !pan_centre_) {
         return false;
     }
     pan_start_ = PanStart{pointer_x, pointer_y, *pan_centre_};

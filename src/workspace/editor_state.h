@@ -1,7 +1,8 @@
 #pragma once
 // What the editor works on: the opened photo and its file, the denoised image, the strength and the
-// result blended from them, the view of the preview and its pan. Plain data with the rules that
-// keep it consistent; the panel owns one and the canvas and the jobs read it. UI thread only.
+// result blended from them, what the preview shows, its view and its pan. Plain data with the rules
+// that keep it consistent; the panel owns one, the sidebar's controls are bound to its observable
+// choices, and the canvas and the jobs read it. UI thread only.
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,9 @@ namespace lumivane {
 // The strength a new editor starts with, in percent.
 inline constexpr double FULL_STRENGTH_PERCENT = 100.0;
 
+// What the preview shows: the photo as opened, or the result (the preview selector's choice).
+enum class PreviewSource { photo, result };
+// How the preview shows it: fitted into the canvas, or at 100 % with panning (the view selector's choice).
 enum class PreviewView { fit, actual_size };
 
 class EditorState {
@@ -43,9 +47,16 @@ class EditorState {
     // a blend in between. False, and nothing changes, while the photo or its denoised image is missing.
     bool apply_strength();
 
-    PreviewView view() const { return view_; }
-    // Another view keeps the pan; reset_pan recentres.
-    void set_view(PreviewView view) { view_ = view; }
+    // The preview's choice, bound to the preview selector.
+    Observable<PreviewSource>& preview_source() { return preview_source_; }
+    const Observable<PreviewSource>& preview_source() const { return preview_source_; }
+    // The image the preview shows: nothing before a photo is open, the photo where it is chosen, else
+    // the result.
+    Photo preview_image() const;
+
+    // The view, bound to the view selector. Another view keeps the pan; reset_pan recentres.
+    Observable<PreviewView>& view() { return view_; }
+    const Observable<PreviewView>& view() const { return view_; }
 
     // The centre of the 100 % view in photo pixels, once it has been drawn.
     const std::optional<PanCentre>& pan_centre() const { return pan_centre_; }
@@ -72,7 +83,8 @@ class EditorState {
     Photo result_;
     Photo denoised_;
     Observable<double> strength_{FULL_STRENGTH_PERCENT};
-    PreviewView view_ = PreviewView::fit;
+    Observable<PreviewSource> preview_source_{PreviewSource::result};
+    Observable<PreviewView> view_{PreviewView::fit};
     std::optional<PanCentre> pan_centre_;
     std::optional<PanStart> pan_start_;
 };

@@ -16,6 +16,7 @@
 #include "shell/paths.h"
 #include "support/app_fixture.h"
 #include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane::testing {
 namespace {
@@ -58,8 +59,8 @@ std::string shown(const QString& text) {
 TEST(LanguageSwitchingTest, EachFlagSwitchesEveryTextAtOnceKeepsTheSelectorsAndRemembersTheChoice) {
     AppEnvironment env;
     auto app = env.open_app();
-    app->panel().tool_mode().set(app->_tr("preview_original"));
-    app->panel().view_mode().set(app->_tr("view_100"));
+    app->panel().editor().preview_source().set(PreviewSource::photo);
+    app->panel().editor().view().set(PreviewView::actual_size);
 
     for (const std::string code : {"IT", "DE", "FR", "ES", "EN"}) {
         SCOPED_TRACE(code);
@@ -75,7 +76,7 @@ TEST(LanguageSwitchingTest, EachFlagSwitchesEveryTextAtOnceKeepsTheSelectorsAndR
         EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(),
                   translate_text(code, "preview_original"));
         EXPECT_EQ(app->panel().sidebar().view_selector()->selected(), translate_text(code, "view_100"));
-        EXPECT_EQ(canonical_text(app->panel().view_mode().get()), "view_100");
+        EXPECT_EQ(app->panel().editor().view().get(), PreviewView::actual_size);
         for (const std::string_view other : SUPPORTED_LANGUAGES) {
             EXPECT_EQ(text_colour(flag_button(*app, std::string(other))),
                       other == code ? FLAG_CURRENT_TEXT_COLOUR : FLAG_OTHER_TEXT_COLOUR)

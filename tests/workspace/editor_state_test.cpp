@@ -27,14 +27,14 @@ TEST(EditorState, StartsEmptyAtFullStrengthInTheFittedView) {
     EXPECT_FALSE(editor.has_result());
     EXPECT_TRUE(editor.denoised().empty());
     EXPECT_EQ(editor.strength().get(), 100.0);
-    EXPECT_EQ(editor.view(), PreviewView::fit);
+    EXPECT_EQ(editor.view().get(), PreviewView::fit);
     EXPECT_FALSE(editor.pan_centre().has_value());
     EXPECT_FALSE(editor.panning());
 }
 
 TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EditorState editor = denoised_editor();
-    editor.set_view(PreviewView::actual_size);
+    editor.view().set(PreviewView::actual_size);
     editor.set_pan_centre({3.0, 4.0});
     ASSERT_TRUE(editor.start_pan(1.0, 1.0));
 
@@ -47,7 +47,8 @@ TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EXPECT_TRUE(editor.denoised().empty());
     EXPECT_FALSE(editor.pan_centre().has_value());
     EXPECT_FALSE(editor.panning());
-    EXPECT_EQ(editor.view(), PreviewView::actual_size);  // the view is the user's choice, not the photo's
+    EXPECT_EQ(editor.view().get(),
+              PreviewView::actual_size);  // the view is the user's choice, not the photo's
 }
 
 TEST(EditorState, StrengthPicksTheDenoisedImageThePhotoOrABlend) {
@@ -91,6 +92,29 @@ TEST(EditorState, StrengthChangesNothingWithoutADenoisedImage) {
     EXPECT_FALSE(empty.has_result());
 }
 
+TEST(EditorState, ThePreviewShowsTheChosenImageAndNothingBeforeAPhotoIsOpen) {
+    EditorState editor;
+    EXPECT_EQ(editor.preview_source().get(), PreviewSource::result);
+    editor.preview_source().set(PreviewSource::photo);
+    EXPECT_TRUE(editor.preview_image().empty());
+
+    editor = denoised_editor();
+    ASSERT_TRUE(editor.apply_strength());
+    const struct {
+        PreviewSource source;
+        const Photo& shown;
+    } cases[] = {{PreviewSource::photo, editor.photo()}, {PreviewSource::result, editor.result()}};
+    for (const auto& c : cases) {
+        editor.preview_source().set(c.source);
+        EXPECT_TRUE(editor.preview_image().shares_pixels_with(c.shown)) << static_cast<int>(c.source);
+    }
+    // A result without its photo (not opened from a file) is shown whatever the choice.
+    EditorState result_only;
+    result_only.set_result(flat_photo(2, 2, 5));
+    result_only.preview_source().set(PreviewSource::photo);
+    EXPECT_EQ(result_only.preview_image(), flat_photo(2, 2, 5));
+}
+
 TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
     struct Case {
         const char* name;
@@ -107,7 +131,7 @@ TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
         if (c.photo) {
             editor.open_photo(flat_photo(600, 400, 1), "photo.png");
         }
-        editor.set_view(c.view);
+        editor.view().set(c.view);
         if (c.drawn) {
             editor.set_pan_centre({300.0, 200.0});
         }
@@ -119,7 +143,7 @@ TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
 TEST(EditorState, ADragMovesTheCentreAgainstThePointerUntilItEnds) {
     EditorState editor;
     editor.open_photo(flat_photo(600, 400, 1), "photo.png");
-    editor.set_view(PreviewView::actual_size);
+    editor.view().set(PreviewView::actual_size);
     editor.set_pan_centre({300.0, 200.0});
     EXPECT_FALSE(editor.drag_pan(10.0, 10.0)) << "no drag before a press";
 

@@ -11,7 +11,9 @@
 #include "base/utf8_text.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/ui_scheduler.h"
+#include "workspace/denoise_job.h"
 #include "workspace/ui/object_remover_panel.h"
+#include "workspace/ui/save_flow.h"
 
 namespace lumivane {
 
@@ -33,7 +35,8 @@ std::optional<std::filesystem::path> dropped_file(const QMimeData* data) {
 }  // namespace
 
 bool ObjectRemoverPanel::takes_dropped_photo() const {
-    return !launch_.integrated_mode && !denoise_job_->running() && !save_job_->saving() && !file_dialog_open_;
+    return !launch_.integrated_mode && !denoise_job_->running() && !save_flow_->saving() &&
+           !file_dialog_open_;
 }
 
 void ObjectRemoverPanel::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
 #include "shell/paths.h"
 #include "workspace/help_target.h"

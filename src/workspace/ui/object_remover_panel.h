@@ -1,10 +1,14 @@
 #pragma once
 // The editor workspace: the widget that fills the main window and ties the editor state
-// (EditorState), the denoise and save jobs (DenoiseJob, SaveJob), the preview canvas (PreviewCanvas)
-// and the sidebar (Sidebar) to the header and progress display. Its parts live in their own source
-// files (panel_layout.cpp, help_page.cpp, open_image.cpp, panel_preview.cpp, panel_denoise.cpp,
-// blend_and_save.cpp). The main window (ObjectRemoverApp) owns it and hands it the services below.
-// Everything here runs on the UI thread unless a comment says otherwise.
+// (EditorState), the denoise job (DenoiseJob), the save flow (SaveFlow), the preview canvas
+// (PreviewCanvas), the sidebar (Sidebar) and the progress display (ProgressDisplay) to the header.
+// Its parts live in their own source files (object_remover_panel.cpp, panel_layout.cpp,
+// help_page.cpp, open_image.cpp, drop_photo.cpp, panel_preview.cpp, panel_denoise.cpp). The main
+// window (ObjectRemoverApp) owns it and hands it the services below.
+//
+// Threads: everything here is called on the UI thread. The denoise and save jobs' worker threads
+// reach the panel only through posts to the UI thread's mailbox, which drops them once the panel's
+// window is gone.
 
 #include <QPointer>
 #include <QWidget>
@@ -14,29 +18,26 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
-#include "i18n/interface_language.h"
-#include "imaging/photo.h"
-#include "workspace/denoise_job.h"
 #include "workspace/editor_state.h"
-#include "workspace/observable.h"
-#include "workspace/save_job.h"
-#include "workspace/ui/sidebar.h"
+#include "workspace/post_to_ui.h"
+#include "workspace/ui/workspace_launch.h"
 
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QMainWindow;
 class QPixmap;
-class QProgressBar;
 class QPushButton;
 
 namespace lumivane {
 
+class DenoiseJob;
+class InterfaceLanguage;
 class PreviewCanvas;
+class ProgressDisplay;
+class SaveFlow;
+class Sidebar;
 class UiMailbox;
 class UiScheduler;
 class WindowPlacement;
@@ -55,12 +56,6 @@ struct WorkspaceServices {
     std::function<void()> close_application;
 };
 
-// How the program was started, as far as the workspace cares.
-struct WorkspaceLaunch {
-    bool integrated_mode = false;
-    std::string output_path;  // integrated mode: where Apply writes the PNG; empty: ask
-};
-
 class ObjectRemoverPanel : public QWidget {
   public:
     ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaunch launch);
@@ -70,106 +65,69 @@ class ObjectRemoverPanel : public QWidget {
     ObjectRemoverPanel(const ObjectRemoverPanel&) = delete;
     ObjectRemoverPanel& operator=(const ObjectRemoverPanel&) = delete;
 
-    // The photo, its result and denoised image, the strength, the view and its pan.
+    // ---- the parts ----
+    // The photo, its result and denoised image, the strength, the preview's choice, the view and its pan.
     EditorState& editor() { return editor_; }
     const EditorState& editor() const { return editor_; }
     // The denoise job with its thread, cancel flag and estimated progress.
     DenoiseJob& denoise_job() { return *denoise_job_; }
     const DenoiseJob& denoise_job() const { return *denoise_job_; }
-    // Saving the result on a thread of its own.
-    SaveJob& save_job() { return *save_job_; }
-    const SaveJob& save_job() const { return *save_job_; }
+    // Saving the result, with the save job's thread and the close that waits for it.
+    SaveFlow& save_flow() { return *save_flow_; }
+    const SaveFlow& save_flow() const { return *save_flow_; }
     // The sidebar's controls, built by _build_object_sidebar.
     Sidebar& sidebar() { return *sidebar_; }
     const Sidebar& sidebar() const { return *sidebar_; }
-    // The preview selector's text in the interface language (photo or result).
-    Observable<std::string>& tool_mode() { return tool_mode_; }
-    // The view's text in the interface language; the editor's view follows it.
-    Observable<std::string>& view_mode() { return view_mode_; }
+    // The work area's progress text, percent text and bar.
+    ProgressDisplay& progress() { return *progress_; }
     bool integrated_mode() const { return launch_.integrated_mode; }
     QMainWindow* main_window() const { return &main_window_; }
 
     // ---- the header and the work area's controls (null until built, or when absent) ----
-    QLabel* app_name_label() const { return app_name_label_; }
-    QLabel* logo_label() const { return logo_label_; }
-    QPushButton* help_button() const { return help_button_; }
+    QLabel* app_name_label() const;
+    QLabel* logo_label() const;
+    QPushButton* help_button() const;
     QWidget* main_language_bar() const { return main_language_bar_; }
-    QLabel* workspace_title_label() const { return workspace_title_label_; }
-    QLabel* progress_text_label() const { return progress_text_label_; }
-    QLabel* progress_percent_label() const { return progress_percent_label_; }
-    QProgressBar* progress_bar() const;
+    QLabel* workspace_title_label() const;
     PreviewCanvas* canvas() const;
 
-    // ---- layout and controls (panel_layout.cpp, help_page.cpp; the sidebar is a Sidebar) ----
+    // ---- the main window's start-up stages and re-labelling (panel_layout.cpp) ----
     void _init_object_remover_state();
     // Builds the header, the sidebar and the work area into the panel.
     void _build_object_remover_workspace();
-    QPixmap _load_header_logo() const;
-    std::string _header_title_text() const;
-    void _set_editor_enabled(bool enabled);
     void _translate_object_remover_controls();
+    std::string _header_title_text() const;
+
+    // ---- what the controls run ----
+    // With a path, opens that file; without, asks with the open dialog (open_image.cpp).
+    void _open_image(const std::optional<std::filesystem::path>& path = std::nullopt);
+    // True while the open dialog is up: a second request is ignored meanwhile.
+    bool file_dialog_open() const { return file_dialog_open_; }
+    // The denoise and cancel buttons (panel_denoise.cpp); each does nothing where it does not apply.
+    void _start_denoise();
+    void _cancel_denoise();
+    // The job's outcome on screen: the result, the cancellation or the failure dialog.
+    void _finish_denoise(const Photo& result, std::exception_ptr failure);
+    // The strength slider: blends after the slider's last movement (panel_preview.cpp).
+    void _schedule_blend();
+    // True while a slider movement waits for its blend.
+    bool blend_pending() const { return blend_job_.has_value(); }
+    // The help button (help_page.cpp).
     void open_help_page();
-    void _set_status(const std::string& text);
     // Opens a web address or file URI in a new browser tab; false when no browser started. Unset:
     // the desktop's browser (tests put a fake here).
     void set_browser_launcher(std::function<bool(const std::string& address)> launcher) {
         browser_launcher_ = std::move(launcher);
     }
 
-    // ---- opening photos (open_image.cpp) ----
-    // With a path, opens that file; without, asks with the open dialog.
-    void _open_image(const std::optional<std::filesystem::path>& path = std::nullopt);
-    // The one way the workspace opens a file dialog (open_image.cpp): the main window is brought
-    // back when the dialog closes, however it ends.
-    std::optional<std::filesystem::path> run_file_dialog(
-        const std::function<std::optional<std::filesystem::path>()>& dialog);
-    // True while the open dialog is up: a second request is ignored meanwhile.
-    bool file_dialog_open() const { return file_dialog_open_; }
-
     // ---- preview canvas (panel_preview.cpp; the canvas draws and pans) ----
     void _schedule_render();
     void _render_canvas();
-    // The image the canvas shows: the photo or its result, as the preview selector says.
-    Photo _preview_image() const;
-
-    // ---- denoise job and progress (panel_denoise.cpp) ----
-    void _start_denoise();
-    void _cancel_denoise();
-    // The job's outcome on screen: the result, the cancellation or the failure dialog.
-    void _finish_denoise(const Photo& result, std::exception_ptr failure);
-    void _start_progress(const std::string& status_text);
-    void _stop_progress(bool completed = false);
-    // Shows a progress value; while the job runs the shown value never falls.
-    void _set_progress_value(double value);
-    void _advance_estimated_progress();
-
-    // ---- strength blend and saving (blend_and_save.cpp) ----
-    void _schedule_blend();
-    // True while a slider movement waits for its blend.
-    bool blend_pending() const { return blend_job_.has_value(); }
-    void _apply_strength();
-    std::string _filename_suffix(std::string_view key, std::string_view fallback) const;
-    bool _is_original_file(const std::filesystem::path& path) const;
-    void _warn_original_protected();
-    void _save_result();
-    // Encodes and writes the result on a worker thread while the window shows that it is saving.
-    void _write_result(const Photo& image, const std::filesystem::path& target, bool integrated_output);
-    // The progress display while saving: the bar's busy sweep without a percent text; false
-    // brings back the progress it showed before.
-    void _show_saving_progress(bool saving);
-    // Back on the UI thread after the write: the failure dialog, or the saved status and the integrated
-    // exit; then the close that was requested during the save, if any.
-    void _finish_save(std::exception_ptr failure, bool integrated_output);
 
     // ---- the end of the program (ObjectRemoverApp::_close_application) ----
-    // During a save: remembers the close request, which _finish_save carries out once the file is
+    // During a save: remembers the close request, which the save carries out once the file is
     // complete, and returns false. Otherwise true: the program may end now.
     bool ready_to_close();
-    // True when a close request waits for the running save.
-    bool close_waits_for_save() const { return close_after_save_; }
-    // Calls off a close that waits for the save: the program then goes on after it (the tests' way
-    // to watch a waiting close without ending the test program).
-    void withdraw_close_request() { close_after_save_ = false; }
     // Just before the process ends: drops the pending progress tick and the canvas's pixels.
     void release_before_exit();
 
@@ -185,11 +143,18 @@ class ObjectRemoverPanel : public QWidget {
     // drops its posts.
     PostToUi post_to_ui();
     std::unique_ptr<DenoiseJob> make_denoise_job();
+    std::unique_ptr<ProgressDisplay> make_progress_display();
+    std::unique_ptr<SaveFlow> make_save_flow();
+
     void _build_main_header();
     void _build_object_sidebar();
     void _build_object_canvas();
-    // The bar and the percent text for the job's progress value.
-    void show_progress_value();
+    QPixmap _load_header_logo() const;
+    void _set_editor_enabled(bool enabled);
+    void _set_status(const std::string& text);
+    // The image the canvas shows: the photo or its result, as the preview selector says.
+    Photo _preview_image() const;
+    void _apply_strength();
     // Whether a photo dropped now would be opened (drop_photo.cpp).
     bool takes_dropped_photo() const;
 
@@ -203,29 +168,21 @@ class ObjectRemoverPanel : public QWidget {
     const std::shared_ptr<UiMailbox> mailbox_;
     std::function<bool(const std::string&)> browser_launcher_;
 
-    Observable<std::string> tool_mode_;
-    Observable<std::string> view_mode_;
-    std::optional<UiTimerId> blend_job_;     // the blend after the slider's last movement
-    std::optional<UiTimerId> progress_job_;  // the next tick of the estimated progress
+    std::optional<UiTimerId> blend_job_;  // the blend after the slider's last movement
     bool file_dialog_open_ = false;
-    // A close request arrived while saving: the close follows once the file is complete.
-    bool close_after_save_ = false;
-    std::string status_before_save_;  // restored when the save fails
 
     QPointer<QLabel> app_name_label_;
     QPointer<QLabel> logo_label_;
     QPointer<QPushButton> help_button_;
     QPointer<QWidget> main_language_bar_;
     QPointer<QLabel> workspace_title_label_;
-    QPointer<QLabel> progress_text_label_;
-    QPointer<QLabel> progress_percent_label_;
-    QPointer<QProgressBar> progress_bar_;
     QPointer<PreviewCanvas> canvas_;
 
     EditorState editor_;
     std::unique_ptr<Sidebar> sidebar_;
-    std::unique_ptr<DenoiseJob> denoise_job_ = make_denoise_job();
-    std::unique_ptr<SaveJob> save_job_ = std::make_unique<SaveJob>(post_to_ui());
+    std::unique_ptr<DenoiseJob> denoise_job_;
+    std::unique_ptr<ProgressDisplay> progress_;
+    std::unique_ptr<SaveFlow> save_flow_;
 };
 
 }  // namespace lumivane

@@ -9,14 +9,19 @@
 
 #include "base/exception_text.h"
 #include "errors/ui/friendly_dialogs.h"
+#include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"
+#include "workspace/denoise_job.h"
 #include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
+#include "workspace/ui/progress_display.h"
+#include "workspace/ui/save_flow.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane {
 
@@ -38,15 +43,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED
 
 }  // namespace
 
-std::optional<std::filesystem::path> ObjectRemoverPanel::run_file_dialog(
-    const std::function<std::optional<std::filesystem::path>()>& dialog) {
-    const NativeDialogRestore restore(placement_);
-    return dialog();
-}
-
 void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>& path) {
     // A running job works on a copy of this photo; a save in progress writes the current result.
-    if (denoise_job().running() || save_job().saving() || file_dialog_open_) {
+    if (denoise_job_->running() || save_flow_->saving() || file_dialog_open_) {
         return;
     }
     std::filesystem::path filename = path.value_or(std::filesystem::path());
@@ -74,7 +73,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
             if (!launch_.integrated_mode) {
                 request.initial_directory = _load_last_image_directory();
             }
-            filename = run_file_dialog([&] {
+            filename = run_file_dialog(placement_, [&] {
                            return dialogs().open_file(main_window(), request);
                        }).value_or(std::filesystem::path());
         }
@@ -90,12 +89,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     if (use_dialog) {
         file_dialog_open_ = false;
     }
-    try {
-        if (sidebar_) {
-            sidebar_->set_open_enabled(!denoise_job().running());
-        }
-    } catch (...) {
-        // Best-effort: the next state change sets the button again.
+    if (sidebar_) {
+        sidebar_->set_open_enabled(!denoise_job_->running());
     }
     if (dialog_failure || filename.empty()) {
         return;
@@ -119,16 +114,12 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         _save_last_image_directory(filename);
     }
     editor_.open_photo(photo, filename);
-    try {
-        if (canvas_) {
-            canvas_->setCursor(Qt::ArrowCursor);
-        }
-    } catch (...) {
-        // The cursor is cosmetic.
+    if (canvas_) {
+        canvas_->setCursor(Qt::ArrowCursor);
     }
-    tool_mode_.set(language_.text("preview_result"));
+    editor_.preview_source().set(PreviewSource::result);
     _set_editor_enabled(true);
-    _stop_progress(false);
+    progress_->_stop_progress(false);
     _set_status(language_.text("photo_ready"));
 
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -16,16 +16,17 @@
 #include <filesystem>
 #include <string>
 
+#include "i18n/interface_language.h"
 #include "i18n/ui/widget_text.h"
-#include "shell/command_line.h"
 #include "shell/paths.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
-#include "workspace/ui/rounded_progress_bar.h"
-#include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/progress_display.h"
+#include "workspace/ui/save_flow.h"
+#include "workspace/ui/sidebar.h"
 #include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
@@ -37,8 +38,6 @@ constexpr int LOGO_HEIGHT = 57;
 constexpr const char* LOGO_FILE = "l.png";
 constexpr int ACTION_GROUP_RIGHT = 28;  // from the header's right edge to the action group's
 constexpr int ACTION_GROUP_TOP = 5;
-constexpr int PROGRESS_TEXT_WRAP = 520;
-constexpr int STATUS_COLUMN_WIDTH = 650;  // where there is room
 constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 
 std::string trimmed(std::string text) {
@@ -52,39 +51,12 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-ObjectRemoverPanel::ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaunch launch)
-    : main_window_(services.main_window),
-      ui_(services.ui),
-      placement_(services.placement),
-      language_(services.language),
-      build_language_flag_bar_(std::move(services.build_language_flag_bar)),
-      close_application_(std::move(services.close_application)),
-      launch_(std::move(launch)),
-      mailbox_(services.ui.mailbox()) {
-    setObjectName("workspace_root");
-    // A photo file may be dropped on the window, except in integrated mode, where the host chose it.
-    setAcceptDrops(!launch_.integrated_mode);
-    // The editor's view follows the view's text, whoever sets it.
-    view_mode_.on_change([this](const std::string& text) {
-        editor_.set_view(canonical_text(text) == "view_100" ? PreviewView::actual_size : PreviewView::fit);
-    });
-}
-
-QProgressBar* ObjectRemoverPanel::progress_bar() const {
-    return progress_bar_;
-}
-
-PreviewCanvas* ObjectRemoverPanel::canvas() const {
-    return canvas_;
-}
-
 void ObjectRemoverPanel::_init_object_remover_state() {
+    // A new editor shows the result in the fitted view.
     editor_ = EditorState();
-    tool_mode_.set(language_.text("preview_result"));
-    view_mode_.set(language_.text("view_fit"));
     blend_job_.reset();
     file_dialog_open_ = false;
-    progress_job_.reset();
+    progress_->forget_pending_tick();
 }
 
 void ObjectRemoverPanel::_build_object_remover_workspace() {
@@ -236,39 +208,7 @@ void ObjectRemoverPanel::_build_object_canvas() {
     header_grid->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     workspace_title_label_ = title;
 
-    // The status column is 650 wide where the window has room for it; on a small screen it gives way
-    // down to what the progress text and percentage need, and the progress bar shrinks with it.
-    auto* status_area = new PreferredWidthFrame(header, STATUS_COLUMN_WIDTH);
-    status_area->setObjectName("status_area");
-    auto* status_grid = new QGridLayout(status_area);
-    status_grid->setContentsMargins(24, 0, 12, 0);
-    status_grid->setSpacing(0);
-    status_grid->setColumnStretch(0, 1);
-    header_grid->addWidget(status_area, 0, 1, Qt::AlignTop);
-
-    auto* progress_header = transparent_frame(status_area);
-    auto* progress_grid = new QGridLayout(progress_header);
-    progress_grid->setContentsMargins(0, 15, 0, 6);
-    progress_grid->setSpacing(0);
-    progress_grid->setColumnStretch(0, 1);
-    auto* progress_text =
-        make_label(progress_header, "progress_text_label", ui_font(20, true), PROGRESS_TEXT);
-    progress_text->setWordWrap(true);
-    progress_text->setMaximumWidth(PROGRESS_TEXT_WRAP);
-    set_widget_text(progress_text, language_.text("progress"));
-    progress_grid->addWidget(progress_text, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    auto* progress_percent =
-        make_label(progress_header, "progress_percent_label", ui_font(20, true), PROGRESS_TEXT);
-    set_widget_text(progress_percent, language_.text("progress_zero"));
-    progress_grid->addWidget(progress_percent, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-    status_grid->addWidget(progress_header, 0, 0);
-    progress_text_label_ = progress_text;
-    progress_percent_label_ = progress_percent;
-
-    auto* bar = new RoundedProgressBar(status_area, 18, 9, QColor(GREEN), QColor(PROGRESS_TRACK));
-    bar->setObjectName("progress_bar");
-    status_grid->addWidget(bar, 1, 0);
-    progress_bar_ = bar;
+    header_grid->addWidget(progress_->build(header), 0, 1, Qt::AlignTop);
 
     // Row 1: the canvas_ card.
     auto* card = new QFrame(work);
@@ -298,12 +238,13 @@ void ObjectRemoverPanel::_build_object_canvas() {
 void ObjectRemoverPanel::_build_object_sidebar() {
     sidebar_ = std::make_unique<Sidebar>(
         this, [this](std::string_view key, const TextFields& fields) { return language_.text(key, fields); },
-        Sidebar::Bindings{tool_mode_, view_mode_, editor_.strength()},
+        launch_.integrated_mode,
+        Sidebar::Bindings{editor_.preview_source(), editor_.view(), editor_.strength()},
         Sidebar::Actions{
             .open_photo = [this] { _open_image(); },
             .denoise = [this] { _start_denoise(); },
             .cancel = [this] { _cancel_denoise(); },
-            .save = [this] { _save_result(); },
+            .save = [this] { save_flow_->_save_result(); },
             .back = [this] { close_application_(); },
             .preview_selected = [this] { _schedule_render(); },
             .view_selected =
@@ -330,11 +271,8 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
         set_widget_text(app_name_label_, _header_title_text());
     }
 
-    // The selected preview and view survive the change of language.
-    const auto tool_key = canonical_text(tool_mode_.get());
-    const auto view_key = canonical_text(view_mode_.get());
-
-    // Header and sidebar texts; the selectors get the values of the new language.
+    // Header and sidebar texts; the selectors get the values of the new language and select the
+    // editor's preview and view again, which survive the change of language.
     if (help_button_) {
         set_widget_text(help_button_, language_.text("help"));
     }
@@ -343,16 +281,10 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     }
 
     // Work-area titles.
-    if (progress_text_label_) {
-        set_widget_text(progress_text_label_, language_.text("progress"));
-    }
+    progress_->translate();
     if (workspace_title_label_) {
         set_widget_text(workspace_title_label_, language_.text("workspace_title"));
     }
-
-    // The selectors select again, in the new language.
-    tool_mode_.set(language_.text(tool_key));
-    view_mode_.set(language_.text(view_key));
 
     // The status speaks the new language only while it has nothing to report.
     if (!editor_.has_photo()) {

@@ -53,11 +53,7 @@ void PreviewCanvas::schedule_render() {
         return;
     }
     if (render_job_) {
-        try {
-            ui_->cancel(*render_job_);
-        } catch (...) {
-            // A timer that cannot be cancelled only draws once more.
-        }
+        ui_->cancel(*render_job_);
     }
     arm_render(RENDER_DEBOUNCE_MS);
 }
@@ -95,7 +91,7 @@ void PreviewCanvas::draw_preview() {
 
     Photo shown;
     QPoint origin;
-    if (editor_->view() == PreviewView::actual_size) {
+    if (editor_->view().get() == PreviewView::actual_size) {
         const auto region = actual_size_region(photo.width(), photo.height(), canvas_width, canvas_height,
                                                editor_->pan_centre());
         editor_->set_pan_centre(region.centre);
@@ -132,7 +128,7 @@ void PreviewCanvas::view_changed() {
         return;
     }
     editor_->reset_pan();
-    setCursor(editor_->view() == PreviewView::actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    setCursor(editor_->view().get() == PreviewView::actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
     schedule_render();
 }
 

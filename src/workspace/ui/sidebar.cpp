@@ -8,10 +8,13 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "i18n/translation.h"
 #include "i18n/ui/widget_text.h"
-#include "shell/command_line.h"
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
 #include "workspace/canvas_geometry.h"
@@ -20,8 +23,83 @@
 
 namespace lumivane {
 
-Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions)
-    : text_(std::move(texts)), actions_(std::move(actions)) {
+namespace {
+
+// One segment of a selector: the message key of its text and the choice it stands for. A selector's
+// segments are a table in their order, the last one the choice for a text that is none of theirs.
+template <typename Choice>
+using Segment = std::pair<std::string_view, Choice>;
+
+constexpr Segment<PreviewSource> PREVIEW_CHOICES[] = {
+    {"preview_original", PreviewSource::photo},
+    {"preview_result", PreviewSource::result},
+};
+constexpr Segment<PreviewView> VIEW_CHOICES[] = {
+    {"view_fit", PreviewView::fit},
+    {"view_100", PreviewView::actual_size},
+};
+
+// The choice a selected display text stands for: its message key is found over all catalogs, so a
+// text of any language counts; a key that is no segment's gives the last segment's choice (the
+// result, the fitted view).
+template <typename Choice, std::size_t N>
+Choice choice_of(const Segment<Choice> (&choices)[N], const std::string& text) {
+    const std::string key = canonical_text(text);
+    for (const auto& [choice_key, choice] : choices) {
+        if (choice_key == key) {
+            return choice;
+        }
+    }
+    return choices[N - 1].second;
+}
+
+template <typename Choice, std::size_t N>
+std::string_view key_of(const Segment<Choice> (&choices)[N], Choice wanted) {
+    for (const auto& [key, choice] : choices) {
+        if (choice == wanted) {
+            return key;
+        }
+    }
+    return choices[N - 1].first;
+}
+
+template <typename Choice, std::size_t N>
+std::vector<std::string> values_of(const Segment<Choice> (&choices)[N], const Sidebar::Text& text) {
+    std::vector<std::string> values;
+    for (const auto& [key, choice] : choices) {
+        values.push_back(text(key, {}));
+    }
+    return values;
+}
+
+// A selector of the choices bound to an observable choice: a selection sets the choice and then runs
+// `selected`; a choice set elsewhere selects its text. The choice and `selected` outlive the selector.
+template <typename Choice, std::size_t N>
+SegmentedSelector* make_selector(QWidget* parent, const char* name, const Segment<Choice> (&choices)[N],
+                                 const Sidebar::Text& text, Observable<Choice>& choice,
+                                 const std::function<void()>& selected) {
+    auto* selector = new SegmentedSelector(parent);
+    selector->setObjectName(name);
+    selector->set_values(values_of(choices, text));
+    choice.on_change([text, &choices, shown = QPointer<SegmentedSelector>(selector)](const Choice& value) {
+        if (shown) {
+            shown->set_selected(text(key_of(choices, value), {}));
+        }
+    });
+    selector->on_select([&choices, &choice, &selected](const std::string& value) {
+        choice.set(choice_of(choices, value));
+        selected();
+    });
+    return selector;
+}
+
+}  // namespace
+
+Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bindings, Actions actions)
+    : text_(std::move(texts)),
+      integrated_mode_(integrated_mode),
+      bindings_(bindings),
+      actions_(std::move(actions)) {
     auto* host = new QFrame(parent);
     host->setObjectName("sidebar_host");
     host->setFixedWidth(SIDEBAR_WIDTH);
@@ -77,7 +155,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions
                      guarded("_open_image", [this] { actions_.open_photo(); }));
     open_layout->addWidget(open);
     open_button_ = open;
-    if (COMMAND_LINE_OPTIONS.integrated) {
+    if (integrated_mode_) {
         open->hide();
         auto* app_label = new FittedTextLabel(open_cell);
         app_label->setObjectName("ai_app_label");
@@ -93,38 +171,17 @@ Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions
     }
     add_row(*column, open_cell, {18, 0, 10});
 
-    // Rows 3 and 4: the preview and view selectors, bound to tool_mode and view_mode.
-    auto* tools = new SegmentedSelector(rows);
-    tools->setObjectName("tool_selector");
-    tools->set_values(preview_values());
-    tools->set_selected(bindings.tool_mode.get());
-    bindings.tool_mode.on_change([selector = QPointer<SegmentedSelector>(tools)](const std::string& text) {
-        if (selector) {
-            selector->set_selected(text);
-        }
-    });
-    tools->on_select([this, &tool_mode = bindings.tool_mode](const std::string& value) {
-        tool_mode.set(value);
-        actions_.preview_selected();
-    });
+    // Rows 3 and 4: the preview and view selectors, bound to the editor's preview choice and view. A
+    // selection is mapped to its choice here, once; a choice set elsewhere selects its text.
+    auto* tools = make_selector(rows, "tool_selector", PREVIEW_CHOICES, text_, bindings_.preview_source,
+                                actions_.preview_selected);
     add_row(*column, tools, {18, 0, 8});
     tool_selector_ = tools;
-
-    auto* views = new SegmentedSelector(rows);
-    views->setObjectName("view_selector");
-    views->set_values(view_values());
-    views->set_selected(bindings.view_mode.get());
-    bindings.view_mode.on_change([selector = QPointer<SegmentedSelector>(views)](const std::string& text) {
-        if (selector) {
-            selector->set_selected(text);
-        }
-    });
-    views->on_select([this, &view_mode = bindings.view_mode](const std::string& value) {
-        view_mode.set(value);
-        actions_.view_selected();
-    });
+    auto* views =
+        make_selector(rows, "view_selector", VIEW_CHOICES, text_, bindings_.view, actions_.view_selected);
     add_row(*column, views, {18, 0, 6});
     view_selector_ = views;
+    select_bound_choices();
 
     // Row 5: the hint on the views.
     auto* hint = make_wrapped_label(rows, "view_hint_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
@@ -161,7 +218,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions
     cancel_button_ = cancel;
 
     auto* save = make_button(rows, "save_button", 40, ui_font(14, true), "#6c5ce7", "#5948d8");
-    set_widget_text(save, text_(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result", {}));
+    set_widget_text(save, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
     save->setEnabled(false);
     QObject::connect(save, &QPushButton::clicked, save, guarded("_save_result", [this] { actions_.save(); }));
     add_row(*column, save, {18, 4, 10});
@@ -181,7 +238,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions
     column->addStretch(1);
     scroll->setWidget(rows);
 
-    if (COMMAND_LINE_OPTIONS.integrated) {
+    if (integrated_mode_) {
         auto* back_frame = transparent_frame(host);
         auto* back_layout = new QVBoxLayout(back_frame);
         back_layout->setContentsMargins(18, 6, 18, 12);
@@ -269,11 +326,20 @@ void Sidebar::refresh_slider_value(const SliderRow& row) {
 }
 
 std::vector<std::string> Sidebar::preview_values() const {
-    return {text_("preview_original", {}), text_("preview_result", {})};
+    return values_of(PREVIEW_CHOICES, text_);
 }
 
 std::vector<std::string> Sidebar::view_values() const {
-    return {text_("view_fit", {}), text_("view_100", {})};
+    return values_of(VIEW_CHOICES, text_);
+}
+
+void Sidebar::select_bound_choices() {
+    if (tool_selector_) {
+        tool_selector_->set_selected(text_(key_of(PREVIEW_CHOICES, bindings_.preview_source.get()), {}));
+    }
+    if (view_selector_) {
+        view_selector_->set_selected(text_(key_of(VIEW_CHOICES, bindings_.view.get()), {}));
+    }
 }
 
 void Sidebar::set_editor_enabled(bool enabled, bool has_result) {
@@ -352,8 +418,7 @@ void Sidebar::translate() {
         set_widget_text(cancel_button_, text_("cancel_button", {}));
     }
     if (save_button_) {
-        set_widget_text(save_button_,
-                        text_(COMMAND_LINE_OPTIONS.integrated ? "apply_result" : "save_result", {}));
+        set_widget_text(save_button_, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
     }
     if (tool_selector_) {
         tool_selector_->set_values(preview_values());
@@ -361,6 +426,7 @@ void Sidebar::translate() {
     if (view_selector_) {
         view_selector_->set_values(view_values());
     }
+    select_bound_choices();
 }
 
 }  // namespace lumivane

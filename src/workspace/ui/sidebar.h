@@ -2,7 +2,9 @@
 // The sidebar of the workspace: title and notes, the open button (or the app label of integrated
 // mode), the preview and view selectors, the strength slider, the job buttons, the status and, in
 // integrated mode, the back button. It owns these controls, their texts and their enabling; what a
-// control does is the panel's, given as actions. Called on the UI thread.
+// control does is the panel's, given as actions. The selectors show display texts; the choice is
+// mapped to the editor's PreviewSource and PreviewView once, where a selector changes. Called on the
+// UI thread.
 
 #include <QFrame>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "i18n/text_fields.h"
+#include "workspace/editor_state.h"
 #include "workspace/observable.h"
 #include "workspace/ui/segmented_selector.h"
 
@@ -38,19 +41,22 @@ class Sidebar {
         std::function<void()> cancel;
         std::function<void()> save;
         std::function<void()> back;
-        std::function<void()> preview_selected;  // after the preview's text is set
-        std::function<void()> view_selected;     // after the view's text is set
+        std::function<void()> preview_selected;  // after the preview's choice is set
+        std::function<void()> view_selected;     // after the view's choice is set
         std::function<void()> strength_moved;    // after the strength is set
     };
-    // The values the controls show and set: the preview's and the view's texts and the strength.
+    // The values the controls show and set: the preview's choice, the view and the strength. Each
+    // outlives the sidebar.
     struct Bindings {
-        Observable<std::string>& tool_mode;
-        Observable<std::string>& view_mode;
+        Observable<PreviewSource>& preview_source;
+        Observable<PreviewView>& view;
         Observable<double>& strength;
     };
 
-    // Builds the controls in a frame of the parent's, with their texts and initial states.
-    Sidebar(QWidget* parent, Text texts, Bindings bindings, Actions actions);
+    // Builds the controls in a frame of the parent's, with their texts and initial states. In
+    // integrated mode the app label stands in place of the open button, the save button reads
+    // apply_result, and a back button sits below the rows.
+    Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bindings, Actions actions);
     Sidebar(const Sidebar&) = delete;
     Sidebar& operator=(const Sidebar&) = delete;
 
@@ -67,8 +73,8 @@ class Sidebar {
     void set_back_enabled(bool enabled);
     void set_status(const std::string& text);
     std::string status() const;
-    // Gives every control the text of the current language; the selectors get new values and the
-    // caller selects again.
+    // Gives every control the text of the current language; the selectors get the new values and
+    // select the bound choices again.
     void translate();
 
     // Adds a slider's title row and slider row at `row` of the parent's grid and returns the next
@@ -95,10 +101,15 @@ class Sidebar {
     QPushButton* back_button() const { return back_button_; }
 
   private:
+    // The selectors' display texts, in their order.
     std::vector<std::string> preview_values() const;
     std::vector<std::string> view_values() const;
+    // Selects the bound choices' texts in the selectors.
+    void select_bound_choices();
 
     Text text_;
+    const bool integrated_mode_;
+    Bindings bindings_;
     Actions actions_;
     Observable<std::string> title_text_;
     Observable<std::string> description_text_;

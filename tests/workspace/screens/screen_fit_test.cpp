@@ -32,7 +32,9 @@
 #include "support/app_fixture.h"
 #include "support/test_support.h"
 #include "workspace/ui/preview_canvas.h"
+#include "workspace/ui/progress_display.h"
 #include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane::testing {
 namespace {
@@ -132,9 +134,9 @@ class ScreenFit : public ::testing::TestWithParam<Mode> {
             {"status_label", app.panel().sidebar().status_label()},
             {"sidebar_separator", app.findChild<QWidget*>("sidebar_separator")},
             {"workspace_title_label", app.panel().workspace_title_label()},
-            {"progress_text_label", app.panel().progress_text_label()},
-            {"progress_percent_label", app.panel().progress_percent_label()},
-            {"progress_bar", app.panel().progress_bar()},
+            {"progress_text_label", app.panel().progress().text_label()},
+            {"progress_percent_label", app.panel().progress().percent_label()},
+            {"progress_bar", app.panel().progress().bar()},
             {"canvas", app.panel().canvas()},
         };
         if (GetParam().integrated) {
@@ -227,11 +229,11 @@ void ScreenFit::progress_display_and_canvas_share_the_work_area() {
     auto* work = app_->findChild<QWidget*>("work_area");
     ASSERT_NE(work, nullptr);
     const QRect area = in_window(work);
-    EXPECT_TRUE(area.contains(in_window(app_->panel().progress_percent_label())));
-    EXPECT_TRUE(area.contains(in_window(app_->panel().progress_bar())));
+    EXPECT_TRUE(area.contains(in_window(app_->panel().progress().percent_label())));
+    EXPECT_TRUE(area.contains(in_window(app_->panel().progress().bar())));
     EXPECT_TRUE(area.contains(in_window(app_->panel().canvas())));
-    EXPECT_LE(in_window(app_->panel().progress_text_label()).right(),
-              in_window(app_->panel().progress_percent_label()).left());
+    EXPECT_LE(in_window(app_->panel().progress().text_label()).right(),
+              in_window(app_->panel().progress().percent_label()).left());
     // The fitted photo is drawn inside the canvas.
     const QImage shown = app_->panel().canvas()->shown_image();
     ASSERT_FALSE(shown.isNull());
@@ -250,7 +252,7 @@ void ScreenFit::with_room_part_31_sizes_hold() {
     EXPECT_EQ(app.panel().help_button()->size(), QSize(72, 30));
     ASSERT_NE(app.panel().logo_label(), nullptr);
     EXPECT_EQ(app.panel().logo_label()->size(), QSize(195, 57));
-    EXPECT_EQ(app.panel().progress_bar()->height(), 18);
+    EXPECT_EQ(app.panel().progress().bar()->height(), 18);
     EXPECT_EQ(app.panel().sidebar().remove_button()->height(), 42);
     EXPECT_EQ(app.panel().sidebar().cancel_button()->height(), 36);
     EXPECT_EQ(app.panel().sidebar().save_button()->height(), 40);

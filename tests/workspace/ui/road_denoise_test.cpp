@@ -36,7 +36,7 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     env.install_model(test_models_directory() / "identity_open.onnx");
     const auto photo = pattern_photo(48, 32);
     open_photo(photo);
-    app->panel().tool_mode().set(app->_tr("preview_original"));
+    app->panel().sidebar().tool_selector()->select_by_user(app->_tr("preview_original"));
 
     app->panel()._start_denoise();
     EXPECT_EQ(status_of(*app), app->_tr("denoise_preparing"));
@@ -54,10 +54,11 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     EXPECT_LE(max_channel_difference(app->panel().editor().denoised(), photo), 1);
     EXPECT_TRUE(
         app->panel().editor().result().shares_pixels_with(app->panel().editor().denoised()));  // strength 100
-    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().editor().preview_source().get(), PreviewSource::result);
+    EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(), app->_tr("preview_result"));
     EXPECT_EQ(app->panel().denoise_job().progress().value(), 100.0);
-    if (app->panel().progress_percent_label()) {
-        EXPECT_EQ(app->panel().progress_percent_label()->text().toStdString(),
+    if (app->panel().progress().percent_label()) {
+        EXPECT_EQ(app->panel().progress().percent_label()->text().toStdString(),
                   app->_tr("progress_percent", {{"value", "100"}}));
     }
     if (app->panel().sidebar().cancel_button()) {
@@ -195,7 +196,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     };
 
     // With no job running a status is dropped.
-    app->panel()._set_status("idle");
+    app->panel().sidebar().set_status("idle");
     post_from_worker({{1, 96}}, 1);
     EXPECT_EQ(status_of(*app), "idle");
     EXPECT_EQ(app->panel().denoise_job().progress().target(), 0.0);
@@ -208,7 +209,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
 }
 
 TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
-    if (!app->panel().progress_percent_label()) {
+    if (!app->panel().progress().percent_label()) {
         GTEST_SKIP() << "the workspace has no percent label";
     }
     struct Case {
@@ -216,8 +217,8 @@ TEST_F(RoadDenoise, PercentLabelRoundsHalvesToEven) {
         const char* shown;
     };
     for (const auto& c : {Case{2.5, "2"}, Case{3.5, "4"}, Case{99.6, "100"}, Case{0.0, "0"}}) {
-        app->panel()._set_progress_value(c.value);
-        EXPECT_EQ(app->panel().progress_percent_label()->text().toStdString(),
+        app->panel().progress()._set_progress_value(c.value);
+        EXPECT_EQ(app->panel().progress().percent_label()->text().toStdString(),
                   app->_tr("progress_percent", {{"value", c.shown}}))
             << c.value;
     }

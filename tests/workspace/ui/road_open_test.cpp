@@ -35,7 +35,8 @@ TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     EXPECT_TRUE(app->panel().editor().denoised().empty());
     EXPECT_FALSE(app->panel().editor().pan_centre());
     EXPECT_EQ(app->panel().editor().source_path(), path);
-    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
+    EXPECT_EQ(app->panel().editor().preview_source().get(), PreviewSource::result);
+    EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(), app->_tr("preview_result"));
     EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
     EXPECT_EQ(app->panel().denoise_job().progress().value(), 0.0);
     if (app->panel().sidebar().remove_button() && app->panel().sidebar().save_button()) {
@@ -89,7 +90,7 @@ TEST_F(RoadOpen, CancelledDialogLeavesEverythingAsItWas) {
     const auto photo = pattern_photo(20, 10);
     const auto path = write_photo(env.scratch() / "kept.png", photo);
     app->panel()._open_image(path);
-    app->panel()._set_status("before");
+    app->panel().sidebar().set_status("before");
 
     env.dialogs().cancel_next();
     app->panel()._open_image();

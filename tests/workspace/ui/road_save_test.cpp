@@ -63,8 +63,9 @@ TEST_F(RoadSave, DialogProposesTheDefaultNameAndWritesThePhoto) {
     const auto& dialog = env.dialogs().last();
     ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
     EXPECT_EQ(dialog.title, app->_tr("save_result"));
-    EXPECT_EQ(dialog.request.initial_file,
-              "beach" + app->panel()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
+    EXPECT_EQ(
+        dialog.request.initial_file,
+        "beach" + app->panel().save_flow()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
     EXPECT_EQ(dialog.request.default_extension, ".png");
     EXPECT_FALSE(dialog.request.initial_directory.has_value());
     ASSERT_EQ(dialog.request.file_types.size(), 3u);
@@ -109,13 +110,13 @@ TEST_F(RoadSave, FormatFollowsTheExtension) {
 TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     env.dialogs().choose_next(env.scratch() / "busy.webp");
 
-    app->panel()._save_result();
+    app->panel().save_flow()._save_result();
 
     // The write runs on its own thread; its end is handled once the event loop runs again.
-    EXPECT_TRUE(app->panel().save_job().saving());
+    EXPECT_TRUE(app->panel().save_flow().saving());
     EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
-    if (app->panel().progress_bar()) {
-        EXPECT_EQ(app->panel().progress_bar()->maximum(), 0) << "the bar sweeps while saving";
+    if (app->panel().progress().bar()) {
+        EXPECT_EQ(app->panel().progress().bar()->maximum(), 0) << "the bar sweeps while saving";
     }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -126,11 +127,11 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     app->panel()._open_image(write_photo(env.scratch() / "other.png", pattern_photo(8, 8)));
     EXPECT_EQ(app->panel().editor().photo(), photo);  // no photo is replaced while its result is written
 
-    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_flow().saving(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
-    if (app->panel().progress_bar()) {
-        EXPECT_EQ(app->panel().progress_bar()->maximum(), PROGRESS_BAR_MAXIMUM);
+    if (app->panel().progress().bar()) {
+        EXPECT_EQ(app->panel().progress().bar()->maximum(), PROGRESS_BAR_MAXIMUM);
     }
     if (app->panel().sidebar().save_button()) {
         EXPECT_TRUE(app->panel().sidebar().save_button()->isEnabled());
@@ -159,7 +160,7 @@ TEST_F(RoadSave, CancelWritesNothingAndAFailedWriteKeepsTheWorkspace) {
     env.dialogs().cancel_next();
     save_and_wait(*app);
     EXPECT_EQ(env.dialogs().shown().size(), 1u);
-    app->panel()._set_status("untouched");
+    app->panel().sidebar().set_status("untouched");
 
     // A folder that cannot be made: its parent is a file.
     write_file(env.scratch() / "blocker", "x");
@@ -204,8 +205,9 @@ TEST_F(RoadSave, PhotoNamesOutsideAsciiAreProposedAndWrittenIntact) {
 
         const auto& dialog = env.dialogs().last();
         ASSERT_EQ(dialog.kind, DialogKind::SaveAs);
-        EXPECT_EQ(dialog.request.initial_file,
-                  stem + app->panel()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
+        EXPECT_EQ(
+            dialog.request.initial_file,
+            stem + app->panel().save_flow()._filename_suffix("filename_suffix_result", "_denoised") + ".png");
         EXPECT_EQ(decode_photo(target), photo);
         EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
     }
@@ -215,19 +217,19 @@ TEST_F(RoadSave, ACloseRequestDuringTheSaveWaitsForTheFile) {
     const auto target = env.scratch() / "waited.png";
     env.dialogs().choose_next(target);
 
-    app->panel()._save_result();
-    ASSERT_TRUE(app->panel().save_job().saving());
+    app->panel().save_flow()._save_result();
+    ASSERT_TRUE(app->panel().save_flow().saving());
     app->close();  // the window's close request, through closeEvent
 
     // The process goes on: the close waits for the file (in this test it is then withdrawn, since
     // the real close would end the test program; the child test below lets it end).
     EXPECT_TRUE(app->isVisible());
     EXPECT_FALSE(app->closing());
-    EXPECT_TRUE(app->panel().close_waits_for_save());
+    EXPECT_TRUE(app->panel().save_flow().close_waits_for_save());
     app->_close_application();  // a second request changes nothing
-    EXPECT_TRUE(app->panel().close_waits_for_save());
-    app->panel().withdraw_close_request();
-    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
+    EXPECT_TRUE(app->panel().save_flow().close_waits_for_save());
+    app->panel().save_flow().withdraw_close_request();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_flow().saving(); }));
     EXPECT_EQ(decode_photo(target), photo);
 }
 
@@ -238,8 +240,8 @@ TEST_F(RoadSave, TheWindowCanGoWhileSavingAndTheFileIsStillComplete) {
     app->panel()._open_image(write_photo(env.scratch() / "large.png", large));
     const auto target = env.scratch() / "out" / "joined.png";
     env.dialogs().choose_next(target);
-    app->panel()._save_result();
-    ASSERT_TRUE(app->panel().save_job().saving());
+    app->panel().save_flow()._save_result();
+    ASSERT_TRUE(app->panel().save_flow().saving());
 
     app.reset();
 
@@ -300,13 +302,13 @@ TEST_F(RoadSaveIntegrated, TheBackButtonIsDisabledWhileSaving) {
     EXPECT_TRUE(app->panel().sidebar().back_button()->isEnabled());
     env.dialogs().choose_next(env.scratch() / "chosen.png");
 
-    app->panel()._save_result();
+    app->panel().save_flow()._save_result();
 
-    ASSERT_TRUE(app->panel().save_job().saving());
+    ASSERT_TRUE(app->panel().save_flow().saving());
     EXPECT_FALSE(app->panel().sidebar().back_button()->isEnabled());
     app->panel().sidebar().back_button()->click();  // disabled: nothing happens
-    EXPECT_FALSE(app->panel().close_waits_for_save());
-    ASSERT_TRUE(wait_for([&] { return !app->panel().save_job().saving(); }));
+    EXPECT_FALSE(app->panel().save_flow().close_waits_for_save());
+    ASSERT_TRUE(wait_for([&] { return !app->panel().save_flow().saving(); }));
     EXPECT_TRUE(app->panel().sidebar().back_button()->isEnabled());
     EXPECT_FALSE(app->closing());
 }
@@ -336,7 +338,7 @@ TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     if (app->panel().sidebar().save_button()) {
         app->panel().sidebar().save_button()->click();
     } else {
-        app->panel()._save_result();
+        app->panel().save_flow()._save_result();
     }
     wait_for([] { return false; });
     FAIL() << "the program did not end after the integrated output";
@@ -384,15 +386,15 @@ TEST(RoadCloseWhileSavingChild, DISABLED_ClosesDuringTheSave) {
     }
     ASSERT_FALSE(app->panel().editor().photo().empty());
 
-    app->panel()._save_result();
-    ASSERT_TRUE(app->panel().save_job().saving());
+    app->panel().save_flow()._save_result();
+    ASSERT_TRUE(app->panel().save_flow().saving());
     if (integrated) {
         ASSERT_NE(app->panel().sidebar().back_button(), nullptr);
         ASSERT_FALSE(app->panel().sidebar().back_button()->isEnabled());
         app->panel().sidebar().back_button()->click();
     }
     app->close();
-    ASSERT_TRUE(app->panel().save_job().saving()) << "the save ended before the close request";
+    ASSERT_TRUE(app->panel().save_flow().saving()) << "the save ended before the close request";
     std::puts("close requested during the save");
     std::fflush(stdout);
     wait_for([] { return false; });

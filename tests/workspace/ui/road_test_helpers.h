@@ -16,6 +16,10 @@
 #include "imaging/photo.h"
 #include "shell/command_line.h"
 #include "support/test_support.h"
+#include "workspace/denoise_job.h"
+#include "workspace/ui/progress_display.h"
+#include "workspace/ui/save_flow.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane::testing {
 
@@ -104,8 +108,8 @@ inline void run_denoise_job(ObjectRemoverApp& app) {
 
 // Saves through _save_result and waits until the write has finished on its thread.
 inline void save_and_wait(ObjectRemoverApp& app) {
-    app.panel()._save_result();
-    ASSERT_TRUE(wait_for([&] { return !app.panel().save_job().saving(); })) << "the save did not finish";
+    app.panel().save_flow()._save_result();
+    ASSERT_TRUE(wait_for([&] { return !app.panel().save_flow().saving(); })) << "the save did not finish";
 }
 
 inline int max_channel_difference(const Photo& a, const Photo& b) {

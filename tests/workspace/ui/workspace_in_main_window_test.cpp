@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane::testing {
 namespace {
@@ -19,13 +20,14 @@ TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
     AppEnvironment env;
     const auto app = env.open_app();
     app->panel().sidebar().view_selector()->select_by_user(app->_tr("view_100"));
-    ASSERT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
+    ASSERT_EQ(app->panel().editor().preview_source().get(), PreviewSource::result);
 
     app->_select_language("DE");
 
     ASSERT_EQ(app->current_language(), "DE");
-    EXPECT_EQ(app->panel().tool_mode().get(), app->_tr("preview_result"));
-    EXPECT_EQ(app->panel().view_mode().get(), app->_tr("view_100"));
+    EXPECT_EQ(app->panel().editor().preview_source().get(), PreviewSource::result);
+    EXPECT_EQ(app->panel().editor().view().get(), PreviewView::actual_size);
+    EXPECT_EQ(app->panel().sidebar().view_selector()->selected(), app->_tr("view_100"));
     EXPECT_EQ(app->panel().sidebar().tool_selector()->selected(), app->_tr("preview_result"));
     EXPECT_EQ(app->panel().sidebar().view_selector()->values(),
               (std::vector<std::string>{app->_tr("view_fit"), app->_tr("view_100")}));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "i18n/catalogs.h"
+#include "i18n/interface_language.h"
 #include "platform/native_windows.h"
 #include "shell/command_line.h"
 #include "shell/paths.h"
@@ -32,7 +33,9 @@
 #include "support/test_support.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
+#include "workspace/ui/progress_display.h"
 #include "workspace/ui/segmented_selector.h"
+#include "workspace/ui/sidebar.h"
 
 namespace lumivane {
 namespace {
@@ -257,8 +260,8 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
         {"status", panel.sidebar().status_label(), "No photo open.", true},
         {"hint", panel.sidebar().view_hint_label(), "Drag the photo at 100 %.", true},
         {"workspace title", panel.workspace_title_label(), "Preview", true},
-        {"progress text", panel.progress_text_label(), "Progress", true},
-        {"progress percent", panel.progress_percent_label(), "0 %", true},
+        {"progress text", panel.progress().text_label(), "Progress", true},
+        {"progress percent", panel.progress().percent_label(), "0 %", true},
         {"header title", panel.app_name_label(), "Lumivane Denoiser", true},
         {"strength value", panel.sidebar().slider_rows().at(0).label, "100 %", true},
     };
@@ -277,7 +280,7 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
     EXPECT_TRUE(strength_slider()->isEnabled());
     EXPECT_EQ(strength_slider()->value(), 100);
     EXPECT_EQ(panel.editor().strength().get(), 100.0);
-    EXPECT_EQ(panel.progress_bar()->value(), 0);
+    EXPECT_EQ(panel.progress().bar()->value(), 0);
     EXPECT_EQ(panel.logo_label(), nullptr);
     EXPECT_EQ(panel.sidebar().back_button(), nullptr);
     EXPECT_EQ(panel.sidebar().ai_app_label(), nullptr);
@@ -312,10 +315,10 @@ TEST_F(WorkspacePanel, OnANarrowWindowTheStatusColumnGivesWay) {
         EXPECT_EQ(window->width(), window_width);
         EXPECT_EQ(sidebar->width(), 330) << window_width;
         EXPECT_LT(status_area->width(), 650) << window_width;
-        const QRect percent(panel.progress_percent_label()->mapTo(window, QPoint(0, 0)),
-                            panel.progress_percent_label()->size());
+        const QRect percent(panel.progress().percent_label()->mapTo(window, QPoint(0, 0)),
+                            panel.progress().percent_label()->size());
         EXPECT_TRUE(window->rect().contains(percent)) << window_width;
-        EXPECT_GT(panel.progress_bar()->width(), 0) << window_width;
+        EXPECT_GT(panel.progress().bar()->width(), 0) << window_width;
     }
 }
 
@@ -378,7 +381,7 @@ TEST_F(WorkspacePanel, EditorEnablingFollowsTheStateTable) {
         panel.editor().set_result(c.photo_open ? position_photo(4, 4) : Photo());
         for (const bool cancel_state : {true, false}) {
             panel.sidebar().cancel_button()->setEnabled(cancel_state);
-            panel._set_editor_enabled(c.enabled);
+            panel.sidebar().set_editor_enabled(c.enabled, panel.editor().has_result());
             for (QWidget* control : std::initializer_list<QWidget*>{
                      panel.sidebar().open_button(), panel.sidebar().tool_selector(),
                      panel.sidebar().view_selector(), strength_slider(), panel.sidebar().remove_button()}) {
@@ -398,8 +401,8 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
     panel.set_language("DE");
     panel._translate_object_remover_controls();
 
-    EXPECT_EQ(panel.tool_mode().get(), "Vorher");
-    EXPECT_EQ(panel.view_mode().get(), "100 % Ansicht");
+    EXPECT_EQ(panel.editor().preview_source().get(), PreviewSource::photo);
+    EXPECT_EQ(panel.editor().view().get(), PreviewView::actual_size);
     EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
     EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Vorher");
     EXPECT_EQ(panel.sidebar().view_selector()->values(),
@@ -415,7 +418,7 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
         {panel.sidebar().save_button(), "Ergebnis speichern"},
         {panel.sidebar().view_hint_label(), "Foto bei 100 % ziehen."},
         {panel.workspace_title_label(), "Vorschau"},
-        {panel.progress_text_label(), "Fortschritt"},
+        {panel.progress().text_label(), "Fortschritt"},
         {panel.sidebar().status_label(), "Kein Foto geöffnet."},
         {panel.sidebar().slider_rows().at(0).label, "100 Prozent"},
         {panel.app_name_label(), "Lumivane Entrauscher"},
@@ -434,7 +437,7 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
 TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
     auto& panel = build();
     open_photo(panel, position_photo(60, 40));
-    panel._set_status("Photo ready.");
+    panel.sidebar().set_status("Photo ready.");
     panel.set_language("DE");
     panel._translate_object_remover_controls();
     EXPECT_EQ(text_of(panel.sidebar().status_label()), "Photo ready.");
