@@ -107,7 +107,7 @@ int run_lumivane(int argc, char** argv) {
 
 int run_from_splash_to_event_loop(const CommandLineOptions& options) {
     // The splash is shown while the libraries load.
-    auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language(COMMAND_LINE_OPTIONS.language)));
+    auto splash = _create_ai_splash(_STARTUP_AI_TEXTS.at(_startup_language(options.language)));
 
     // The image library, the per-user paths and ONNX Runtime, which may be missing.
     initialise_image_library();
