@@ -115,7 +115,8 @@ ObjectRemoverApp::ObjectRemoverApp() : QMainWindow(nullptr) {
             .close_application = [this] { _close_application(); },
         },
         WorkspaceLaunch{.integrated_mode = integrated_mode_,
-                        .output_path = COMMAND_LINE_OPTIONS.output_path});
+                        .output_path = COMMAND_LINE_OPTIONS.output_path,
+                        .model = {VREL_AI_DIR, VREL_AI_PATH}});
 
     // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model_choice.h"
 #include "i18n/interface_language.h"
 #include "imaging/photo.h"
 #include "workspace/denoise_job.h"
@@ -59,6 +60,7 @@ struct WorkspaceServices {
 struct WorkspaceLaunch {
     bool integrated_mode = false;
     std::string output_path;  // integrated mode: where Apply writes the PNG; empty: ask
+    ModelLocation model;      // where the denoiser's network is looked for
 };
 
 class ObjectRemoverPanel : public QWidget {
