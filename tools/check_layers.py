@@ -74,17 +74,22 @@ def may_include(source, target):
     return source.ui or not target.ui
 
 
-def read_includes(src):
-    """Yields (file relative to src, line number, included path, its part) for every include of a
-    file inside a folder of src that names a path inside a folder of src."""
-    folders = {path.name for path in src.iterdir() if path.is_dir()}
+def source_lines(src):
+    """Yields (file relative to src, its lines) for every source file inside a folder of src."""
     for path in sorted(src.rglob("*")):
         if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
         relative = path.relative_to(src).as_posix()
-        if part_of(relative) is None:
-            continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        if part_of(relative) is not None:
+            yield relative, path.read_text(encoding="utf-8", errors="replace").splitlines()
+
+
+def read_includes(src):
+    """Yields (file relative to src, line number, included path, its part) for every include of a
+    file inside a folder of src that names a path inside a folder of src."""
+    folders = {path.name for path in src.iterdir() if path.is_dir()}
+    for relative, lines in source_lines(src):
+        for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
@@ -98,14 +103,9 @@ def ui_reaches_hidden_headers(src):
     """A report line for every source of a Qt part from which a chain of includes reaches a header
     that HIDDEN_FROM_UI keeps away from them, with the shortest such chain."""
     includes, hidden = {}, {}
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-            continue
-        relative = path.relative_to(src).as_posix()
-        if part_of(relative) is None:
-            continue
+    for relative, lines in source_lines(src):
         includes[relative], hidden[relative] = [], []
-        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        for line in lines:
             match = ANY_INCLUDE.match(line)
             if not match:
                 continue
