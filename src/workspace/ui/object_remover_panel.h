@@ -60,7 +60,7 @@ struct WorkspaceServices {
 struct WorkspaceLaunch {
     bool integrated_mode = false;
     std::string output_path;  // integrated mode: where Apply writes the PNG; empty: ask
-    ModelLocation model;      // where the denoiser's network is looked for
+    ModelLocation model{};    // where the denoiser's network is looked for
 };
 
 class ObjectRemoverPanel : public QWidget {
