@@ -11,11 +11,16 @@ Every other include is reported as an upward include, and every cycle of include
 (folder cores and ui/ subfolders) is reported as well. A folder under src/ that LAYERS does not list
 is reported too, so that a new folder gets its place in the order.
 
+The Qt parts (ui/ subfolders and app/) also keep away from ONNX Runtime: no include chain from one of
+their sources, through headers of src/, may reach a header of the runtime. The engine keeps the
+runtime's types in its own sources; the batch tool (cli/) may use them.
+
     python3 tools/check_layers.py [--src SRC]    exit status 1 when anything is reported
     python3 tools/check_layers.py --self-test    checks the checker on small trees of its own
 """
 
 import argparse
+import collections
 import pathlib
 import re
 import sys
@@ -28,6 +33,9 @@ UI = "ui"
 QT_FOLDERS = {"app"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]')
+# How the names of the headers that the Qt parts must not reach begin.
+HIDDEN_FROM_UI = ("onnxruntime",)
 
 
 class Part:
@@ -66,17 +74,22 @@ def may_include(source, target):
     return source.ui or not target.ui
 
 
-def read_includes(src):
-    """Yields (file relative to src, line number, included path, its part) for every include of a
-    file inside a folder of src that names a path inside a folder of src."""
-    folders = {path.name for path in src.iterdir() if path.is_dir()}
+def source_lines(src):
+    """Yields (file relative to src, its lines) for every source file inside a folder of src."""
     for path in sorted(src.rglob("*")):
         if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
         relative = path.relative_to(src).as_posix()
-        if part_of(relative) is None:
-            continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        if part_of(relative) is not None:
+            yield relative, path.read_text(encoding="utf-8", errors="replace").splitlines()
+
+
+def read_includes(src):
+    """Yields (file relative to src, line number, included path, its part) for every include of a
+    file inside a folder of src that names a path inside a folder of src."""
+    folders = {path.name for path in src.iterdir() if path.is_dir()}
+    for relative, lines in source_lines(src):
+        for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
@@ -84,6 +97,37 @@ def read_includes(src):
             target = part_of(included)
             if target is not None and target.folder in folders:
                 yield relative, number, included, target
+
+
+def ui_reaches_hidden_headers(src):
+    """A report line for every source of a Qt part from which a chain of includes reaches a header
+    that HIDDEN_FROM_UI keeps away from them, with the shortest such chain."""
+    includes, hidden = {}, {}
+    for relative, lines in source_lines(src):
+        includes[relative], hidden[relative] = [], []
+        for line in lines:
+            match = ANY_INCLUDE.match(line)
+            if not match:
+                continue
+            name = match.group(1)
+            if name.startswith(HIDDEN_FROM_UI):
+                hidden[relative].append(name)
+            elif (src / name).is_file():
+                includes[relative].append(name)
+    problems = []
+    for source in sorted(name for name in includes if part_of(name).ui):
+        chains, queue = {source: []}, collections.deque([source])
+        while queue:
+            current = queue.popleft()
+            if hidden.get(current):
+                how = f"through {' -> '.join(chains[current])}" if chains[current] else "directly"
+                problems.append(f"src/{source}: a Qt source reaches <{hidden[current][0]}> {how}")
+                break
+            for name in includes.get(current, []):
+                if name not in chains:
+                    chains[name] = chains[current] + [name]
+                    queue.append(name)
+    return problems
 
 
 def cycles(edges):
@@ -154,7 +198,7 @@ def check(src):
     for cycle in cycles(edges):
         steps = ", ".join(f"{a} -> {b} ({edges[a][b]})" for a, b in zip(cycle, cycle[1:]))
         problems.append(f"include cycle {' -> '.join(map(str, cycle))}: {steps}")
-    return problems
+    return problems + ui_reaches_hidden_headers(src)
 
 
 def self_test():
@@ -178,6 +222,17 @@ def self_test():
         ("unlisted folder", {"extra/a.h": '#include "shell/b.h"', "shell/b.h": ""},
          ["src/extra/: a folder that the order of layers does not list"]),
         ("system and flat includes pass", {"shell/a.cpp": '#include <QWidget>\n#include "moc_a.cpp"'}, []),
+        ("runtime header reaches ui through headers",
+         {"engine/a.h": '#include <onnxruntime_cxx_api.h>', "engine/b.h": '#include "engine/a.h"',
+          "workspace/c.h": '#include "engine/b.h"\n#include "engine/a.h"',
+          "workspace/ui/d.cpp": '#include "workspace/c.h"'},
+         ["src/workspace/ui/d.cpp: a Qt source reaches <onnxruntime_cxx_api.h> through workspace/c.h -> engine/a.h"]),
+        ("app includes the runtime itself", {"app/a.cpp": '#include "onnxruntime_c_api.h"'},
+         ["src/app/a.cpp: a Qt source reaches <onnxruntime_c_api.h> directly"]),
+        ("runtime header in the engine's sources and the batch tool passes",
+         {"engine/a.cpp": '#include "engine/a.h"\n#include <onnxruntime_cxx_api.h>', "engine/a.h": "",
+          "cli/b.h": '#include <onnxruntime_cxx_api.h>\n#include "engine/a.h"',
+          "app/c.cpp": '#include "engine/a.h"', "engine/ui/d.h": '#include "engine/a.h"'}, []),
     ]
     failures = 0
     for name, files, expected in cases:

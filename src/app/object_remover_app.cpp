@@ -111,7 +111,9 @@ ObjectRemoverApp::ObjectRemoverApp(const CommandLineOptions& options) : QMainWin
             .build_language_flag_bar = [this](QWidget* parent) { return _build_language_flag_bar(parent); },
             .close_application = [this] { _close_application(); },
         },
-        WorkspaceLaunch{.integrated_mode = integrated_mode_, .output_path = options.output_path});
+        WorkspaceLaunch{.integrated_mode = integrated_mode_,
+                        .output_path = options.output_path,
+                        .model = {VREL_AI_DIR, VREL_AI_PATH}});
 
     // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);

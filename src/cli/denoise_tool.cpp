@@ -76,7 +76,8 @@ std::optional<std::filesystem::path> tool_model_path(const DenoiseToolOptions& o
     if (options.model) {
         return is_file(*options.model) ? options.model : std::nullopt;
     }
-    for (const std::filesystem::path& candidate : {_resolve_denoise_model_path(), shipped_model_path()}) {
+    for (const std::filesystem::path& candidate :
+         {_resolve_denoise_model_path({VREL_AI_DIR, VREL_AI_PATH}), shipped_model_path()}) {
         if (is_file(candidate)) {
             return candidate;
         }

@@ -4,7 +4,6 @@
 #include <array>
 #include <thread>
 
-#include "engine/model_choice.h"
 #include "engine/onnx_session_runtime.h"
 
 namespace lumivane {
@@ -45,21 +44,17 @@ SessionSettings denoise_session_settings(unsigned logical_processors, CoreUse co
 
 DenoiseSessionCache::DenoiseSessionCache(SessionRuntime* runtime, ModelPathResolver resolve_model_path,
                                          CoreUse cores)
-    : _runtime(runtime), _resolve_model_path(std::move(resolve_model_path)), cores_(cores) {
-    if (!_resolve_model_path) {
-        _resolve_model_path = _resolve_denoise_model_path;
-    }
-}
+    : runtime_(runtime), resolve_model_path_(std::move(resolve_model_path)), cores_(cores) {}
 
 VrelSafeSession& DenoiseSessionCache::_get_denoise_session() {
-    if (_session) {
-        return *_session;
+    if (session_) {
+        return *session_;
     }
-    SessionRuntime& runtime = _runtime != nullptr ? *_runtime : onnx_session_runtime();
+    SessionRuntime& runtime = runtime_ != nullptr ? *runtime_ : onnx_session_runtime();
     const std::vector<std::string> providers = denoise_provider_list(runtime.available_providers());
     const SessionSettings settings = denoise_session_settings(std::thread::hardware_concurrency(), cores_);
-    _session.emplace(_vrel_make_session(runtime, _resolve_model_path(), settings, providers));
-    return *_session;
+    session_.emplace(_vrel_make_session(runtime, resolve_model_path_(), settings, providers));
+    return *session_;
 }
 
 }  // namespace lumivane

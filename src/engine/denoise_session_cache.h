@@ -29,21 +29,22 @@ class DenoiseSessionCache {
   public:
     using ModelPathResolver = std::function<std::filesystem::path()>;
 
-    // With no runtime given, ONNX Runtime; with no resolver, _resolve_denoise_model_path.
-    explicit DenoiseSessionCache(SessionRuntime* runtime = nullptr, ModelPathResolver resolve_model_path = {},
-                                 CoreUse cores = CoreUse::leave_one_free);
+    // With no runtime given (nullptr), ONNX Runtime. The resolver names the model file when the
+    // session is created (the owner's choice, e.g. _resolve_denoise_model_path for its location).
+    DenoiseSessionCache(SessionRuntime* runtime, ModelPathResolver resolve_model_path,
+                        CoreUse cores = CoreUse::leave_one_free);
 
     // The cached wrapper, created on the first call. A failed creation caches nothing and throws,
     // so the next call tries again. Runs on the worker thread of a job.
     VrelSafeSession& _get_denoise_session();
 
-    bool has_session() const { return _session.has_value(); }
+    bool has_session() const { return session_.has_value(); }
 
   private:
-    SessionRuntime* _runtime;
-    ModelPathResolver _resolve_model_path;
+    SessionRuntime* runtime_;
+    ModelPathResolver resolve_model_path_;
     CoreUse cores_;
-    std::optional<VrelSafeSession> _session;
+    std::optional<VrelSafeSession> session_;
 };
 
 }  // namespace lumivane

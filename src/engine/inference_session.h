@@ -1,30 +1,23 @@
 #pragma once
 // What the session wrapper needs from an inference runtime: something that creates sessions from a
 // model file and runs them. ONNX Runtime implements it (onnx_session_runtime.h); tests use fakes.
+// The engine's sources and the batch tool include it; the window's headers stay away from it.
 
 #include <onnxruntime_cxx_api.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "engine/model_input.h"
 
 namespace lumivane {
 
 inline constexpr std::string_view CUDA_PROVIDER = "CUDAExecutionProvider";
 inline constexpr std::string_view DIRECTML_PROVIDER = "DmlExecutionProvider";
 inline constexpr std::string_view CPU_PROVIDER = "CPUExecutionProvider";
-
-// One entry of a model input's shape: unknown, a fixed size, or a symbolic name.
-using ShapeEntry = std::variant<std::monostate, std::int64_t, std::string>;
-
-struct InputDescription {
-    std::string name;
-    std::vector<ShapeEntry> shape;
-};
 
 // The session options the program sets; the providers are kept apart so that a CPU-only session
 // can be built from the same options.

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/paths.h"
-
 namespace lumivane {
 namespace {
 
@@ -84,18 +82,17 @@ bool names_the_model(std::u32string lowered) {
 
 }  // namespace
 
-std::filesystem::path choose_model_file(const std::filesystem::path& model_directory,
-                                        const std::filesystem::path& expected_path) {
+std::filesystem::path _resolve_denoise_model_path(const ModelLocation& model) {
     try {
-        if (std::filesystem::is_regular_file(expected_path)) {
-            return expected_path;
+        if (std::filesystem::is_regular_file(model.expected_file)) {
+            return model.expected_file;
         }
         struct Candidate {
             std::u32string lowered;
             std::filesystem::path path;
         };
         std::vector<Candidate> candidates;
-        for (const auto& entry : std::filesystem::directory_iterator(model_directory)) {
+        for (const auto& entry : std::filesystem::directory_iterator(model.folder)) {
             std::u32string lowered = lower_name(entry.path().filename());
             if (lowered.ends_with(MODEL_EXTENSION) && entry.is_regular_file()) {
                 candidates.push_back({std::move(lowered), entry.path()});
@@ -108,13 +105,10 @@ std::filesystem::path choose_model_file(const std::filesystem::path& model_direc
             }
         }
     } catch (const std::exception&) {
-        // A missing or unreadable folder means there is no model but the expected one.
+        // The checks and the listing throw for a missing or unreadable folder; callers rely on an
+        // answer, and such a folder holds no model but the expected one.
     }
-    return expected_path;
-}
-
-std::filesystem::path _resolve_denoise_model_path() {
-    return choose_model_file(VREL_AI_DIR, VREL_AI_PATH);
+    return model.expected_file;
 }
 
 }  // namespace lumivane

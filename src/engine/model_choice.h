@@ -5,14 +5,19 @@
 
 namespace lumivane {
 
-// The model file to load: VREL_AI_PATH when it is a file, else the first "*.onnx" file of
-// VREL_AI_DIR (names compared case-blind) whose name contains "scunet" once "-" and "_" are
-// removed, else VREL_AI_PATH (which then does not exist). Never throws; any failure while looking
-// gives VREL_AI_PATH. Called on the UI thread at a job's start and on the worker thread.
-std::filesystem::path _resolve_denoise_model_path();
+// Where a denoising network is looked for: the model folder and the file expected in it. The window
+// and the batch tool make theirs from the program's paths (VREL_AI_DIR, VREL_AI_PATH) and hand it in.
+struct ModelLocation {
+    std::filesystem::path folder;
+    std::filesystem::path expected_file;  // also the path a "model missing" message names
 
-// The same choice for any folder and expected path (what _resolve_denoise_model_path uses).
-std::filesystem::path choose_model_file(const std::filesystem::path& model_directory,
-                                        const std::filesystem::path& expected_path);
+    bool operator==(const ModelLocation&) const = default;
+};
+
+// The model file to load: the expected file when it is a file, else the first "*.onnx" file of the
+// folder (names compared case-blind) whose name contains "scunet" once "-" and "_" are removed,
+// else the expected file (which then does not exist). Never throws; any failure while looking gives
+// the expected file. Called on the UI thread at a job's start and on the worker thread.
+std::filesystem::path _resolve_denoise_model_path(const ModelLocation& model);
 
 }  // namespace lumivane

@@ -93,7 +93,8 @@ bool load_onnx_runtime(const std::filesystem::path& base_directory) {
                 runtime_loaded = true;
             }
         } catch (const std::exception&) {
-            // A path that cannot be examined counts like a missing library.
+            // Examining a path can throw, and this call never does: such a path counts like a
+            // missing library.
         }
     });
     return runtime_loaded;

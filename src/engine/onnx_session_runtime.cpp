@@ -12,11 +12,11 @@ Ort::Env& onnx_environment() {
     static Ort::Env environment = [] {
         Ort::Env created(ORT_LOGGING_LEVEL_FATAL, "lumivane", drop_log_message, nullptr);
         // The runtime's usage events (on Windows through the system's event tracing) stay off; the
-        // loader has told the library's own client already. Best-effort: a runtime without the
-        // switch sends nothing to switch off.
+        // loader has told the library's own client already.
         try {
             created.DisableTelemetryEvents();
         } catch (const Ort::Exception&) {
+            // A runtime without the switch throws here; it sends nothing to switch off.
         }
         return created;
     }();

@@ -13,11 +13,11 @@ bool only_cpu(const std::vector<std::string>& providers) {
 }  // namespace
 
 VrelSafeSession::VrelSafeSession(SessionRuntime& runtime, SessionCreationArguments arguments)
-    : _runtime(&runtime), _arguments(std::move(arguments)), _on_cpu(only_cpu(_arguments.providers)) {
+    : runtime_(&runtime), arguments_(std::move(arguments)), on_cpu_(only_cpu(arguments_.providers)) {
     try {
-        _session = _runtime->create_session(_arguments);
+        session_ = runtime_->create_session(arguments_);
     } catch (const std::exception&) {
-        if (_on_cpu) {
+        if (on_cpu_) {
             throw;
         }
         _switch_to_cpu();
@@ -25,25 +25,25 @@ VrelSafeSession::VrelSafeSession(SessionRuntime& runtime, SessionCreationArgumen
 }
 
 void VrelSafeSession::_switch_to_cpu() {
-    SessionCreationArguments cpu_arguments = _arguments;
+    SessionCreationArguments cpu_arguments = arguments_;
     cpu_arguments.providers = {std::string(CPU_PROVIDER)};
-    std::unique_ptr<InferenceSession> cpu_session = _runtime->create_session(cpu_arguments);
-    _session = std::move(cpu_session);
-    _arguments = std::move(cpu_arguments);
-    _on_cpu = true;
+    std::unique_ptr<InferenceSession> cpu_session = runtime_->create_session(cpu_arguments);
+    session_ = std::move(cpu_session);
+    arguments_ = std::move(cpu_arguments);
+    on_cpu_ = true;
 }
 
 std::vector<Ort::Value> VrelSafeSession::run(const std::vector<std::string>& output_names,
                                              const InputFeeds& feeds, const Ort::RunOptions& run_options) {
     try {
-        return _session->run(output_names, feeds, run_options);
+        return session_->run(output_names, feeds, run_options);
     } catch (const std::exception&) {
-        if (_on_cpu) {
+        if (on_cpu_) {
             throw;
         }
     }
     _switch_to_cpu();
-    return _session->run(output_names, feeds, run_options);
+    return session_->run(output_names, feeds, run_options);
 }
 
 VrelSafeSession _vrel_make_session(SessionRuntime& runtime, const std::filesystem::path& model_path,

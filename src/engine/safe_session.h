@@ -24,16 +24,16 @@ class VrelSafeSession {
     // Replaces the session by a CPU-only one; on failure throws and leaves the wrapper unchanged.
     void _switch_to_cpu();
 
-    std::vector<InputDescription> get_inputs() const { return _session->get_inputs(); }
+    std::vector<InputDescription> get_inputs() const { return session_->get_inputs(); }
 
-    bool on_cpu() const { return _on_cpu; }
-    const SessionCreationArguments& creation_arguments() const { return _arguments; }
+    bool on_cpu() const { return on_cpu_; }
+    const SessionCreationArguments& creation_arguments() const { return arguments_; }
 
   private:
-    SessionRuntime* _runtime;
-    SessionCreationArguments _arguments;
-    std::unique_ptr<InferenceSession> _session;
-    bool _on_cpu;
+    SessionRuntime* runtime_;
+    SessionCreationArguments arguments_;
+    std::unique_ptr<InferenceSession> session_;
+    bool on_cpu_;
 };
 
 // The one way the program builds sessions.

@@ -1,6 +1,7 @@
 #include "engine/tiled_denoiser.h"
 
 #include <fmt/format.h>
+#include <onnxruntime_cxx_api.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "engine/float_array.h"
 #include "engine/mirror_padding.h"
 #include "engine/output_normalisation.h"
+#include "engine/safe_session.h"
 
 namespace lumivane {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Tiled denoising of one photo: overlapping model-sized tiles of the mirror-padded photo, of whose
-// results only the centres are kept. Runs on the worker thread of a denoise job.
+// results only the centres are kept. Runs on the worker thread of a denoise job. The window includes
+// this header through the job's, so the runtime's types appear here only as declarations.
 
 #include <atomic>
 #include <cstdint>
@@ -8,13 +9,19 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/lumivane_error.h"
-#include "engine/inference_session.h"
-#include "engine/safe_session.h"
+#include "engine/model_input.h"
 #include "imaging/photo.h"
 
+namespace Ort {
+struct RunOptions;
+}
+
 namespace lumivane {
+
+class VrelSafeSession;
 
 inline constexpr std::int64_t DENOISE_TILE = 512;
 inline constexpr std::int64_t DENOISE_OVERLAP = 32;

@@ -2,10 +2,20 @@
 
 #include <utility>
 
+#include "engine/denoise_run_options.h"
 #include "engine/denoise_session_cache.h"
 #include "engine/tiled_denoiser.h"
 
 namespace lumivane {
+namespace {
+
+// ONNX Runtime's sessions for the model at this location, chosen again when the session is made.
+std::shared_ptr<DenoiseSessionCache> onnx_sessions_for(const ModelLocation& model) {
+    return std::make_shared<DenoiseSessionCache>(nullptr,
+                                                 [model] { return _resolve_denoise_model_path(model); });
+}
+
+}  // namespace
 
 DenoiseJob::DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise,
                        SessionCacheFactory make_sessions)
@@ -13,9 +23,7 @@ DenoiseJob::DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_
       on_status_(std::move(on_status)),
       on_finish_(std::move(on_finish)),
       denoise_(denoise ? std::move(denoise) : Denoiser(_run_denoise)),
-      make_sessions_(make_sessions ? std::move(make_sessions) : SessionCacheFactory([] {
-          return std::make_shared<DenoiseSessionCache>();
-      })) {}
+      make_sessions_(make_sessions ? std::move(make_sessions) : SessionCacheFactory(onnx_sessions_for)) {}
 
 DenoiseJob::~DenoiseJob() {
     // A running job stops at its next check or through the terminate request.
@@ -24,10 +32,11 @@ DenoiseJob::~DenoiseJob() {
     join();
 }
 
-void DenoiseJob::begin() {
-    auto run_options = std::make_shared<Ort::RunOptions>();
-    if (!sessions_) {
-        sessions_ = make_sessions_();
+void DenoiseJob::begin(const ModelLocation& model) {
+    auto run_options = std::make_shared<DenoiseRunOptions>();
+    if (!sessions_ || sessions_model_ != model) {
+        sessions_ = make_sessions_(model);
+        sessions_model_ = model;
     }
     running_ = true;
     cancel_requested_.store(false);
@@ -71,11 +80,12 @@ void DenoiseJob::post_status(std::string key, double target, TextFields fields) 
             },
             "_queue_processing_status");
     } catch (...) {
-        // Posting is best-effort: a lost status only delays the progress display.
+        // Posting is best-effort: a lost status only delays the progress display, while a throw
+        // here would end the denoising that reports it.
     }
 }
 
-void DenoiseJob::run(const Photo& photo, const std::shared_ptr<Ort::RunOptions>& run_options,
+void DenoiseJob::run(const Photo& photo, const std::shared_ptr<DenoiseRunOptions>& run_options,
                      const std::shared_ptr<DenoiseSessionCache>& sessions) {
     Photo result;
     std::exception_ptr failure;
@@ -83,7 +93,7 @@ void DenoiseJob::run(const Photo& photo, const std::shared_ptr<Ort::RunOptions>&
         const DenoiseContext context{
             [&sessions]() -> VrelSafeSession& { return sessions->_get_denoise_session(); },
             cancel_requested_,
-            *run_options,
+            run_options->get(),
             [this](std::string_view key, int target, std::int64_t done, std::int64_t total) {
                 post_status(std::string(key), target,
                             {{"done", std::to_string(done)}, {"total", std::to_string(total)}});
@@ -98,7 +108,8 @@ void DenoiseJob::run(const Photo& photo, const std::shared_ptr<Ort::RunOptions>&
         // Dropped when the window is gone: the outcome then has no one to go to.
         post_([this, result, failure] { finish(result, failure); }, "_finish_denoise");
     } catch (...) {
-        // Posting is best-effort.
+        // Posting is best-effort, and nothing may leave the thread's body (that would end the
+        // program).
     }
 }
 
@@ -113,12 +124,8 @@ void DenoiseJob::finish(const Photo& result, std::exception_ptr failure) {
 }
 
 void DenoiseJob::terminate_run() noexcept {
-    try {
-        if (run_options_) {
-            run_options_->SetTerminate();
-        }
-    } catch (...) {
-        // The flag alone stops the job at the next tile.
+    if (run_options_) {
+        run_options_->terminate();
     }
 }
 

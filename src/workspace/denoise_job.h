@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/model_choice.h"
 #include "engine/tiled_denoiser.h"
 #include "i18n/text_fields.h"
 #include "imaging/photo.h"
@@ -24,6 +25,7 @@
 
 namespace lumivane {
 
+class DenoiseRunOptions;
 class DenoiseSessionCache;
 
 class DenoiseJob {
@@ -36,8 +38,10 @@ class DenoiseJob {
     using FinishHandler = std::function<void(const Photo& result, std::exception_ptr failure)>;
     // Denoises a photo; runs on the worker thread. The tiled denoiser unless a test gives another.
     using Denoiser = std::function<Photo(const Photo& photo, const DenoiseContext& context)>;
-    // Makes the session cache that the first job creates and every later one reuses.
-    using SessionCacheFactory = std::function<std::shared_ptr<DenoiseSessionCache>()>;
+    // Makes the session cache for a model location: the first job makes one, and later jobs reuse it
+    // while they denoise with the model of the same location.
+    using SessionCacheFactory =
+        std::function<std::shared_ptr<DenoiseSessionCache>(const ModelLocation& model)>;
 
     DenoiseJob(PostToUi post, StatusHandler on_status, FinishHandler on_finish, Denoiser denoise = {},
                SessionCacheFactory make_sessions = {});
@@ -45,10 +49,10 @@ class DenoiseJob {
     DenoiseJob(const DenoiseJob&) = delete;
     DenoiseJob& operator=(const DenoiseJob&) = delete;
 
-    // Marks a job running, with fresh run options (a terminate request stays set on the old ones), a
-    // cleared cancel flag and its progress restarted. Throws, and no job runs, when the run options
-    // cannot be made.
-    void begin();
+    // Marks a job running that denoises with the model of this location, with fresh run options (a
+    // terminate request stays set on the old ones), a cleared cancel flag and its progress restarted.
+    // Throws, and no job runs, when the run options cannot be made.
+    void begin(const ModelLocation& model);
     // Starts the worker on its own copy of the photo; nothing once the job has ended. A thread that
     // cannot be started finishes the job at once with that failure.
     void launch(Photo photo);
@@ -68,7 +72,7 @@ class DenoiseJob {
 
   private:
     // The body of the worker thread: denoises the copy and posts the outcome.
-    void run(const Photo& photo, const std::shared_ptr<Ort::RunOptions>& run_options,
+    void run(const Photo& photo, const std::shared_ptr<DenoiseRunOptions>& run_options,
              const std::shared_ptr<DenoiseSessionCache>& sessions);
     // Back on the UI thread: waits for the thread, ends the job and hands the outcome on.
     void finish(const Photo& result, std::exception_ptr failure);
@@ -84,8 +88,9 @@ class DenoiseJob {
 
     bool running_ = false;
     std::atomic<bool> cancel_requested_{false};
-    std::shared_ptr<Ort::RunOptions> run_options_;
-    std::shared_ptr<DenoiseSessionCache> sessions_;  // created by the first job
+    std::shared_ptr<DenoiseRunOptions> run_options_;
+    std::shared_ptr<DenoiseSessionCache> sessions_;  // made by the first job at its model location
+    ModelLocation sessions_model_;                   // that location
     EstimatedProgress progress_;
     std::thread thread_;
 };

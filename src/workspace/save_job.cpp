@@ -36,7 +36,8 @@ void SaveJob::start(Photo photo, std::filesystem::path target, FinishHandler on_
             try {
                 post_([this, failure, on_finish] { finish(failure, on_finish); }, "_finish_save");
             } catch (...) {
-                // Posting is best-effort; a window that is gone drops the post.
+                // Posting is best-effort; a window that is gone drops the post. Nothing may leave
+                // the thread's body (that would end the program).
             }
         });
     } catch (...) {

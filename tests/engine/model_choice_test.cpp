@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "shell/paths.h"
 #include "support/test_support.h"
 
 namespace lumivane {
@@ -48,27 +47,23 @@ TEST(ModelChoice, PicksByTheExpectedNameThenByTheFirstScunetFile) {
         }
         const fs::path expected_path = directory / "SCUNet-GAN.onnx";
         const fs::path expected = c.expected.empty() ? expected_path : directory / c.expected;
-        EXPECT_EQ(choose_model_file(directory, expected_path), expected) << c.what;
+        EXPECT_EQ(_resolve_denoise_model_path({directory, expected_path}), expected) << c.what;
     }
 }
 
 TEST(ModelChoice, AMissingFolderGivesTheExpectedPath) {
     testing::TemporaryDirectory root;
     const fs::path directory = root / "missing" / "AI-Bibliothek";
-    EXPECT_EQ(choose_model_file(directory, directory / "SCUNet-GAN.onnx"), directory / "SCUNet-GAN.onnx");
+    EXPECT_EQ(_resolve_denoise_model_path({directory, directory / "SCUNet-GAN.onnx"}),
+              directory / "SCUNet-GAN.onnx");
 }
 
-TEST(ModelChoice, ResolvesInTheProgramsModelFolder) {
+TEST(ModelChoice, LooksInTheGivenFolderAgainAtEachCall) {
     testing::TemporaryDirectory root;
-    const fs::path saved_directory = VREL_AI_DIR;
-    const fs::path saved_path = VREL_AI_PATH;
-    VREL_AI_DIR = root / "AI-Bibliothek";
-    VREL_AI_PATH = VREL_AI_DIR / VREL_AI_FILE;
-    EXPECT_EQ(_resolve_denoise_model_path(), VREL_AI_PATH);
-    testing::write_file(VREL_AI_DIR / "my-SCUNet.onnx", "model");
-    EXPECT_EQ(_resolve_denoise_model_path(), VREL_AI_DIR / "my-SCUNet.onnx");
-    VREL_AI_DIR = saved_directory;
-    VREL_AI_PATH = saved_path;
+    const ModelLocation model{root / "AI-Bibliothek", root / "AI-Bibliothek" / "SCUNet-GAN.onnx"};
+    EXPECT_EQ(_resolve_denoise_model_path(model), model.expected_file);
+    testing::write_file(model.folder / "my-SCUNet.onnx", "model");
+    EXPECT_EQ(_resolve_denoise_model_path(model), model.folder / "my-SCUNet.onnx");
 }
 
 }  // namespace

@@ -50,12 +50,22 @@ class DenoiseJobTest : public ::testing::Test {
                 running_at_finish = job->running();
             },
             std::move(denoise),
-            [this] {
-                ++session_caches;
-                return std::make_shared<DenoiseSessionCache>();
+            [this](const ModelLocation& location) {
+                session_cache_models.push_back(location);
+                return std::make_shared<DenoiseSessionCache>(nullptr,
+                                                             [location] { return location.expected_file; });
             });
     }
 
+    // Run to its end: the job denoises with the model of this location.
+    void run_job(const ModelLocation& location) {
+        job->begin(location);
+        job->launch(flat_photo(10));
+        ASSERT_TRUE(queue.wait_for(1));
+        queue.run_all();
+    }
+
+    const ModelLocation model{"models", "models/SCUNet-GAN.onnx"};
     RuntimeLoaded runtime;
     PostQueue queue;
     std::unique_ptr<DenoiseJob> job;
@@ -65,7 +75,7 @@ class DenoiseJobTest : public ::testing::Test {
     std::vector<Photo> results;
     std::vector<std::exception_ptr> failures;
     bool running_at_finish = true;
-    int session_caches = 0;
+    std::vector<ModelLocation> session_cache_models;
 };
 
 TEST_F(DenoiseJobTest, RunsOnItsOwnCopyAndHandsOnStatusesAndResultInOrder) {
@@ -76,7 +86,7 @@ TEST_F(DenoiseJobTest, RunsOnItsOwnCopyAndHandsOnStatusesAndResultInOrder) {
         context.queue_processing_status(DENOISE_RUNNING_KEY, 51, 2, 2);
         return flat_photo(20);
     });
-    job->begin();
+    job->begin(model);
     EXPECT_TRUE(job->running());
     EXPECT_EQ(job->progress().value(), 0.0);
     EXPECT_EQ(job->progress().target(), PROGRESS_START_TARGET);
@@ -98,7 +108,7 @@ TEST_F(DenoiseJobTest, RunsOnItsOwnCopyAndHandsOnStatusesAndResultInOrder) {
 TEST_F(DenoiseJobTest, ACancelledJobEndsAsCancelledAndTheNextStartsClean) {
     job = make_job(wait_for_cancel);
     EXPECT_FALSE(job->cancel()) << "no job runs";
-    job->begin();
+    job->begin(model);
     job->launch(flat_photo(10));
     EXPECT_TRUE(job->cancel());
     EXPECT_TRUE(job->cancel_requested());
@@ -112,14 +122,14 @@ TEST_F(DenoiseJobTest, ACancelledJobEndsAsCancelledAndTheNextStartsClean) {
     EXPECT_FALSE(job->cancel_requested());
 
     // A cancel before the worker starts still ends the job through the worker.
-    job->begin();
+    job->begin(model);
     EXPECT_TRUE(job->cancel());
     job->launch(flat_photo(10));
     ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_THROW(std::rethrow_exception(failures[1]), DenoiseCancelled);
-    EXPECT_EQ(session_caches, 1) << "later jobs reuse the first job's sessions";
+    EXPECT_EQ(session_cache_models.size(), 1u) << "later jobs reuse the first job's sessions";
 }
 
 TEST_F(DenoiseJobTest, AFailureIsTheOutcomeAndLateStatusesAreDropped) {
@@ -127,7 +137,7 @@ TEST_F(DenoiseJobTest, AFailureIsTheOutcomeAndLateStatusesAreDropped) {
         context.queue_processing_status(DENOISE_RUNNING_KEY, 40, 1, 3);
         throw std::runtime_error("model broke");
     });
-    job->begin();
+    job->begin(model);
     job->launch(flat_photo(10));
     ASSERT_TRUE(queue.wait_for(2));
     queue.run_all();
@@ -146,7 +156,17 @@ TEST_F(DenoiseJobTest, ALaunchAfterTheJobEndedStartsNothing) {
     job->launch(flat_photo(10));
     queue.run_all();
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(session_caches, 0);
+    EXPECT_TRUE(session_cache_models.empty());
+}
+
+TEST_F(DenoiseJobTest, AJobForAnotherModelLocationGetsSessionsOfItsOwn) {
+    job = make_job([](const Photo& photo, const DenoiseContext&) { return photo; });
+    const ModelLocation other{"other", "other/chosen.onnx"};
+    for (const ModelLocation& location : {model, model, other, other, model}) {
+        run_job(location);
+    }
+    EXPECT_EQ(session_cache_models, (std::vector<ModelLocation>{model, other, model}));
+    EXPECT_EQ(results.size(), 5u);
 }
 
 TEST_F(DenoiseJobTest, DestroyingARunningJobStopsItAndWaitsForItsThread) {
@@ -159,7 +179,7 @@ TEST_F(DenoiseJobTest, DestroyingARunningJobStopsItAndWaitsForItsThread) {
             throw;
         }
     });
-    job->begin();
+    job->begin(model);
     job->launch(flat_photo(10));
     job.reset();
     EXPECT_TRUE(worker_ended.load());

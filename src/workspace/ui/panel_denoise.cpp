@@ -13,7 +13,6 @@
 #include "engine/tiled_denoiser.h"
 #include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
-#include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/denoise_job.h"
 #include "workspace/ui/object_remover_panel.h"
@@ -33,8 +32,8 @@ void ObjectRemoverPanel::_start_denoise() {
         return;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(_resolve_denoise_model_path(), error)) {
-        const auto shown_path = std::filesystem::path(VREL_AI_PATH).make_preferred();
+    if (!std::filesystem::is_regular_file(_resolve_denoise_model_path(launch_.model), error)) {
+        const auto shown_path = std::filesystem::path(launch_.model.expected_file).make_preferred();
         show_error(main_window(), language_.text("model_missing"),
                    language_.text("model_missing_message", {{"path", path_to_utf8(shown_path)}}));
         return;
@@ -42,7 +41,7 @@ void ObjectRemoverPanel::_start_denoise() {
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
     const Photo photo_copy = editor_.photo();
     // A failure here leaves the editor as it was.
-    denoise_job_->begin();
+    denoise_job_->begin(launch_.model);
 
     _set_editor_enabled(false);
     if (sidebar_) {

@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "engine/model_choice.h"
+
 namespace lumivane {
 
 struct WorkspaceLaunch {
     bool integrated_mode = false;
     std::string output_path;  // integrated mode: where Apply writes the PNG; empty: ask
+    ModelLocation model{};    // where the denoiser's network is looked for
 };
 
 }  // namespace lumivane

@@ -202,7 +202,7 @@ TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {
     EXPECT_EQ(app->panel().denoise_job().progress().target(), 0.0);
 
     // During a job the last status wins and the target follows the tiles.
-    app->panel().denoise_job().begin();
+    app->panel().denoise_job().begin({VREL_AI_DIR, VREL_AI_PATH});
     post_from_worker({{1, 28}, {2, 51}, {3, 73}}, 4);
     EXPECT_EQ(status_of(*app), app->_tr("denoise_running", {{"done", "3"}, {"total", "4"}}));
     EXPECT_EQ(app->panel().denoise_job().progress().target(), 73.0);
