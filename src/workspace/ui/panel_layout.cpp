@@ -41,15 +41,6 @@ constexpr int PROGRESS_TEXT_WRAP = 520;
 constexpr int STATUS_COLUMN_WIDTH = 650;  // where there is room
 constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 ObjectRemoverPanel::ObjectRemoverPanel(WorkspaceServices services, WorkspaceLaunch launch)
@@ -134,7 +125,7 @@ std::string ObjectRemoverPanel::_header_title_text() const {
     if (!logo_label_) {
         return language_.app_title();
     }
-    auto text = trimmed(language_.setting("app_title", ""));
+    auto text = language_.setting("app_title", "");
     return text.empty() ? language_.app_title() : text;
 }
 
