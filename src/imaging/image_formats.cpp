@@ -43,6 +43,16 @@ std::string patterns_of(const ImageFormat& format) {
     return patterns;
 }
 
+// The row of the encoder's format.
+const ImageFormat& image_format_of(SaveFormat encoder) {
+    const auto found = std::ranges::find_if(
+        IMAGE_FORMATS, [encoder](const ImageFormat& format) { return format.encoder == encoder; });
+    if (found == IMAGE_FORMATS.end()) {
+        throw std::invalid_argument("unknown save format");
+    }
+    return *found;
+}
+
 }  // namespace
 
 std::vector<std::string_view> extensions_of(const ImageFormat& format) {
@@ -54,15 +64,6 @@ std::vector<std::string_view> extensions_of(const ImageFormat& format) {
         rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     }
     return extensions;
-}
-
-const ImageFormat& image_format_of(SaveFormat encoder) {
-    const auto found = std::ranges::find_if(
-        IMAGE_FORMATS, [encoder](const ImageFormat& format) { return format.encoder == encoder; });
-    if (found == IMAGE_FORMATS.end()) {
-        throw std::invalid_argument("unknown save format");
-    }
-    return *found;
 }
 
 std::string_view result_extension(SaveFormat encoder) {

@@ -73,9 +73,6 @@ inline constexpr std::array<ImageFormat, 10> IMAGE_FORMATS = {{
 // The format's extensions, in the table's order.
 std::vector<std::string_view> extensions_of(const ImageFormat& format);
 
-// The row of the encoder's format.
-const ImageFormat& image_format_of(SaveFormat encoder);
-
 // The extension a result in this format gets: ".png", ".jpg", ".webp", ".tif".
 std::string_view result_extension(SaveFormat encoder);
 
