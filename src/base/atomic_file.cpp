@@ -31,10 +31,6 @@ constexpr int NAME_ATTEMPTS = 100;
 // Larger writes are split, as Windows' _write takes an unsigned count.
 constexpr std::size_t WRITE_CHUNK = std::size_t{1} << 24;
 
-std::string quoted(const fs::path& path) {
-    return "\"" + path_to_utf8(path) + "\"";
-}
-
 int open_new_file(const fs::path& path) {
 #ifdef _WIN32
     return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -103,7 +99,7 @@ void refuse_special_target(const fs::path& target) {
         return;  // nothing there, or what the rename itself refuses with the system's reason
     }
     throw std::runtime_error(
-        "cannot write " + quoted(target) +
+        "cannot write " + quoted_path(target) +
         ": it is not a regular file (a device, a pipe or a socket) and is left as it is");
 }
 
@@ -136,11 +132,11 @@ AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
             return;
         }
         if (errno != EEXIST) {
-            throw std::runtime_error("cannot write " + quoted(target) + ": " +
+            throw std::runtime_error("cannot write " + quoted_path(target) + ": " +
                                      std::system_category().message(errno));
         }
     }
-    throw std::runtime_error("cannot write " + quoted(target) + ": no free temporary file name");
+    throw std::runtime_error("cannot write " + quoted_path(target) + ": no free temporary file name");
 }
 
 AtomicFile::~AtomicFile() {
@@ -221,7 +217,8 @@ void remove_unfinished_files() noexcept {
             file->remove_now();
         }
     } catch (...) {
-        // Best-effort at the very end of the process.
+        // Locking the list may throw std::system_error. The process is ending at once (Ctrl+C): a
+        // file that cannot be removed now has nobody left to report to.
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Small text helpers for the settings files and catalogs: UTF-8 checks, trimming, path conversion.
+// Small helpers for UTF-8 text: checking and decoding it, letter case, and paths as UTF-8.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,10 +11,23 @@ namespace lumivane {
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
-// Removes white space at both ends: ASCII white space and the Unicode space characters (no-break
-// space, the U+2000 family, line and paragraph separators, ideographic space). A byte-order mark
-// is not white space. The text must be valid UTF-8.
-std::string trim_whitespace(std::string_view text);
+// One code point of UTF-8 text and the number of bytes it takes.
+struct Utf8CodePoint {
+    char32_t value;
+    std::size_t length;
+
+    // A byte that stands for itself (see decode_utf8_at), not a character of the text.
+    bool malformed() const { return length == 1 && value >= 0x80; }
+};
+
+// The code point that starts at text[at] (at < text.size()). A byte that begins no complete
+// sequence (a stray continuation byte, a lead byte cut off or followed by a byte that does not
+// continue it) stands for itself, as one code point of that value: every byte of malformed text
+// is kept, and the text after it decodes as it would alone.
+Utf8CodePoint decode_utf8_at(std::string_view text, std::size_t at);
+
+// All code points of the text, decoded as decode_utf8_at does.
+std::u32string utf8_code_points(std::string_view text);
 
 // ASCII letters to upper case; other bytes unchanged.
 std::string to_upper_ascii(std::string_view text);
@@ -21,5 +35,8 @@ std::string to_upper_ascii(std::string_view text);
 // Converts between UTF-8 text and paths on every system (Windows paths are UTF-16 inside).
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string path_to_utf8(const std::filesystem::path& path);
+
+// The path as UTF-8 between double quotes, as failure texts name a file: "C:\photos\beach.jpg".
+std::string quoted_path(const std::filesystem::path& path);
 
 }  // namespace lumivane

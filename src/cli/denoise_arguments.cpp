@@ -1,6 +1,5 @@
 #include "cli/denoise_arguments.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -13,38 +12,39 @@ namespace {
 constexpr double MINIMUM_STRENGTH = 0.0;
 constexpr double MAXIMUM_STRENGTH = 100.0;
 constexpr std::string_view OUTPUT_SUFFIX = "_denoised";
-constexpr std::string_view WRITTEN_EXTENSIONS = ".png, .jpg, .jpeg, .webp, .tif or .tiff";
-// The names --format takes, and the extension each gives a result in the output folder.
-constexpr std::array<std::pair<std::string_view, SaveFormat>, 6> FORMAT_NAMES = {{
-    {"png", SaveFormat::Png},
-    {"jpg", SaveFormat::Jpeg},
-    {"jpeg", SaveFormat::Jpeg},
-    {"webp", SaveFormat::Webp},
-    {"tif", SaveFormat::Tiff},
-    {"tiff", SaveFormat::Tiff},
-}};
 
-std::string_view extension_of(SaveFormat format) {
-    switch (format) {
-        case SaveFormat::Jpeg:
-            return ".jpg";
-        case SaveFormat::Webp:
-            return ".webp";
-        case SaveFormat::Tiff:
-            return ".tif";
-        case SaveFormat::Png:
-            break;
-    }
-    return ".png";
-}
-
-std::optional<SaveFormat> parse_format(const std::string& text) {
-    for (const auto& [name, format] : FORMAT_NAMES) {
-        if (text == name) {
-            return format;
+// Every extension of the formats the tool writes: ".png", ".jpg", ".jpeg"...
+std::vector<std::string_view> written_extensions() {
+    std::vector<std::string_view> extensions;
+    for (const ImageFormat& format : IMAGE_FORMATS) {
+        if (format.written_by_tool) {
+            const std::vector<std::string_view> own = extensions_of(format);
+            extensions.insert(extensions.end(), own.begin(), own.end());
         }
     }
-    return std::nullopt;
+    return extensions;
+}
+
+// The names --format shows for the formats the tool writes: each one's first extension without the
+// dot ("png", "jpg"...); the others are taken as well.
+std::vector<std::string_view> shown_format_names() {
+    std::vector<std::string_view> names;
+    for (const ImageFormat& format : IMAGE_FORMATS) {
+        if (format.written_by_tool) {
+            names.push_back(extensions_of(format).front().substr(1));
+        }
+    }
+    return names;
+}
+
+// "a, b or c" with separator ", " and last_separator " or ".
+std::string joined(const std::vector<std::string_view>& items, std::string_view separator,
+                   std::string_view last_separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text.append(i == 0 ? "" : i + 1 == items.size() ? last_separator : separator).append(items[i]);
+    }
+    return text;
 }
 
 // The whole text as a finite number.
@@ -157,9 +157,10 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
             if (format) {
                 return usage_error("--format given twice");
             }
-            format = parse_format(value);
+            format = tool_format_called(value);
             if (!format) {
-                return usage_error("--format takes png, jpg, webp or tif, not \"" + value + "\"");
+                return usage_error("--format takes " + joined(shown_format_names(), ", ", " or ") +
+                                   ", not \"" + value + "\"");
             }
         } else {
             const std::optional<double> strength = parse_strength(value);
@@ -192,8 +193,8 @@ ParsedDenoiseArguments parse_denoise_arguments(const std::vector<std::string>& a
         // Never one format's data under another format's name: refused before any work.
         const std::optional<SaveFormat> named = save_format_named_by(options.output);
         if (!named) {
-            return usage_error("cannot tell the format of \"" + path_to_utf8(options.output) +
-                               "\": name the result " + std::string(WRITTEN_EXTENSIONS));
+            return usage_error("cannot tell the format of " + quoted_path(options.output) +
+                               ": name the result " + joined(written_extensions(), ", ", " or "));
         }
         options.format = *named;
     }
@@ -206,7 +207,8 @@ std::string denoise_usage_text() {
            "                        INPUT OUTPUT\n"
            "       lumivane-denoise [--model PATH] [--strength 0..100] [--max-megapixels N] "
            "[--keep-metadata]\n"
-           "                        --output-dir DIR [--format png|jpg|webp|tif] INPUT...\n";
+           "                        --output-dir DIR [--format " +
+           joined(shown_format_names(), "|", "|") + "] INPUT...\n";
 }
 
 std::string denoise_help_text(const std::filesystem::path& model_folder,
@@ -261,7 +263,7 @@ std::vector<std::filesystem::path> denoise_targets(const DenoiseToolOptions& opt
         std::filesystem::path name = input.filename();
         name.replace_extension();
         name += OUTPUT_SUFFIX;
-        name += extension_of(options.format);
+        name += result_extension(options.format);
         targets.push_back(*options.output_directory / name);
     }
     return targets;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_io.h"
+#include "imaging/image_formats.h"
 
 namespace lumivane {
 

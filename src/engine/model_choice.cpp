@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_text.h"
+
 namespace lumivane {
 namespace {
 
@@ -50,26 +52,7 @@ std::u32string lower_name(const std::filesystem::path& name) {
     }
 #else
     // POSIX names are bytes; UTF-8 decoding keeps the code point order, invalid bytes stand alone.
-    const std::string bytes = name.native();
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
-        char32_t c = lead;
-        if (length > 1 && i + static_cast<std::size_t>(length) <= bytes.size()) {
-            c = lead & (0x7F >> length);
-            for (int k = 1; k < length; ++k) {
-                c = (c << 6) | (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3F);
-            }
-        } else {
-            length = 1;
-        }
-        text.push_back(c);
-        i += static_cast<std::size_t>(length);
-    }
+    text = utf8_code_points(name.native());
 #endif
     std::ranges::transform(text, text.begin(), lower_code_point);
     return text;

@@ -98,7 +98,8 @@ const VrelErrorTexts& _vrel_error_texts(std::string_view owner_language,
             return _vrel_error_texts_for_language(initial_language());
         }
     } catch (...) {
-        // Best-effort: an error text must never fail; the fallback below applies.
+        // The initial language is read from a settings file and the system, which may throw; an
+        // error text must never fail, so the fallback language below applies.
     }
     return _vrel_error_texts_for_language(VREL_ERROR_TEXTS_FALLBACK_LANGUAGE);
 }

@@ -45,7 +45,8 @@ std::string _vrel_app_name() {
             }
         }
     } catch (...) {
-        // Best-effort: the fixed name below applies.
+        // Asking the system for the executable and converting its name to UTF-8 may throw (a name
+        // that is no valid UTF-16 on Windows, a lack of memory); the fixed name below applies.
     }
     return std::string(VREL_APP_FALLBACK_NAME);
 }

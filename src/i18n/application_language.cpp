@@ -1,5 +1,6 @@
 #include "i18n/application_language.h"
 
+#include "base/text_trim.h"
 #include "base/utf8_text.h"
 #include "i18n/language_keys.h"
 #include "shell/paths.h"
@@ -21,7 +22,8 @@ std::string _load_application_language() {
             }
         }
     } catch (const std::exception&) {
-        // An unusable preference leaves the choice to detection.
+        // Building the preference file's path may throw (a settings folder that is no valid path on
+        // Windows, a lack of memory); an unusable preference leaves the choice to detection.
     }
     return _detect_windows_language();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text_trim.h"
 #include "base/utf8_text.h"
 #include "shell/paths.h"
 #include "shell/settings_file.h"

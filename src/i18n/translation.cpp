@@ -3,7 +3,7 @@
 #include <fmt/args.h>
 #include <fmt/format.h>
 
-#include "base/utf8_text.h"
+#include "base/text_trim.h"
 #include "i18n/catalogs.h"
 
 namespace lumivane {

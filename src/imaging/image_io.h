@@ -1,12 +1,14 @@
 #pragma once
-// Reading and writing photo files through the image library. Every function may be called from any
-// thread; the library is initialised once, on first use.
+// Reading and writing photo files through the image library (image_reader.cpp, image_writer.cpp);
+// which formats by which names: image_formats.h. Every function may be called from any thread; the
+// library is initialised once, on first use.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "imaging/image_formats.h"
 #include "imaging/photo.h"
 #include "imaging/result_metadata.h"
 
@@ -31,16 +33,6 @@ ImageSize read_image_size(const std::filesystem::path& path);
 // another colour model), its orientation, EXIF and XMP. Throws std::runtime_error on any failure,
 // including a truncated or damaged file and one that is not a regular file.
 Photo decode_photo(const std::filesystem::path& path);
-
-enum class SaveFormat { Png, Jpeg, Webp, Tiff };
-
-// The window's rule: .jpg and .jpeg (any letter case) give JPEG, .webp WebP, every other extension
-// or none PNG.
-SaveFormat save_format_for(const std::filesystem::path& target);
-
-// The format that the name's extension asks for (any letter case): .png, .jpg and .jpeg, .webp, .tif
-// and .tiff; nothing for any other extension or none.
-std::optional<SaveFormat> save_format_named_by(const std::filesystem::path& target);
 
 // The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
 // RGBA; TIFF deflate-compressed from RGB. It carries the photo's colour profile and orientation, so

@@ -1,16 +1,12 @@
 #pragma once
 // Glue between the photo type and the image library, shared by the imaging sources only.
 
-#include <filesystem>
 #include <string>
 #include <vips/vips8>
 
 #include "imaging/photo.h"
 
 namespace lumivane {
-
-// The path as UTF-8, the encoding the image library expects on every system.
-std::string utf8_path(const std::filesystem::path& path);
 
 // The library's error text on one line.
 std::string library_error_text(const vips::VError& error);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text_trim.h"
 #include "base/utf8_text.h"
 #include "platform/best_effort.h"
 #include "platform/native_windows.h"

@@ -6,6 +6,7 @@
 
 #include "base/atomic_file.h"
 #include "base/lumivane_error.h"
+#include "base/text_trim.h"
 #include "base/utf8_text.h"
 #include "platform/best_effort.h"
 #include "platform/native_windows.h"

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/text_trim.h"
+#include "base/utf8_text.h"
+
 namespace lumivane {
 
 namespace {
@@ -11,67 +14,8 @@ namespace {
 // Characters that no file name on Windows may hold.
 constexpr std::string_view FORBIDDEN_NAME_CHARACTERS = "<>:\"/\\|?*";
 
-// One code point of UTF-8 text and the bytes it takes; a malformed byte stands for itself.
-struct CodePoint {
-    char32_t value;
-    std::size_t length;
-};
-
-CodePoint decode_at(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 1;
-    if (at + length > text.size()) {
-        return {lead, 1};
-    }
-    char32_t value = length == 1   ? lead
-                     : length == 2 ? (lead & 0x1F)
-                     : length == 3 ? (lead & 0x0F)
-                                   : (lead & 0x07);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next >> 6) != 0x2) {
-            return {lead, 1};
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    return {value, length};
-}
-
-// White space as Unicode counts it (what a user may type into a catalog, no-break spaces included).
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 bool is_forbidden(char32_t c) {
     return c < 0x80 && FORBIDDEN_NAME_CHARACTERS.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end) {
-        const auto cp = decode_at(text, begin);
-        if (!is_white_space(cp.value)) {
-            break;
-        }
-        begin += cp.length;
-    }
-    // Scan forward for the end of the last non-blank code point.
-    std::size_t last_end = begin;
-    for (std::size_t at = begin; at < end;) {
-        const auto cp = decode_at(text, at);
-        at += cp.length;
-        if (!is_white_space(cp.value)) {
-            last_end = at;
-        }
-    }
-    return text.substr(begin, last_end - begin);
 }
 
 // Replaces every run of code points that match by a single "_".
@@ -80,7 +24,7 @@ std::string collapse_runs(std::string_view text, Predicate matches) {
     std::string out;
     bool in_run = false;
     for (std::size_t at = 0; at < text.size();) {
-        const auto cp = decode_at(text, at);
+        const auto cp = decode_utf8_at(text, at);
         if (matches(cp.value)) {
             if (!in_run) {
                 out += '_';
@@ -104,7 +48,7 @@ std::string lower_ascii(std::string text) {
 }  // namespace
 
 std::string filename_suffix_from(std::string_view catalog_text, std::string_view fallback) {
-    std::string suffix(trimmed(catalog_text));
+    std::string suffix = trim_whitespace(catalog_text);
     if (suffix.empty()) {
         suffix = fallback;
     }

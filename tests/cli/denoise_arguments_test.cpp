@@ -80,6 +80,47 @@ TEST(DenoiseArguments, TakesAMegapixelCeiling) {
     EXPECT_EQ(parsed.options.max_megapixels, 24.5);
 }
 
+// --format, OUTPUT's extension, the names of the results and the texts that list the formats all
+// follow the one table of formats.
+TEST(DenoiseArguments, FormatsFollowTheFormatTable) {
+    std::string shown_names;
+    for (const ImageFormat& format : IMAGE_FORMATS) {
+        const std::vector<std::string_view> extensions = extensions_of(format);
+        for (const std::string_view extension : extensions) {
+            const std::string name(extension.substr(1));
+            const ParsedDenoiseArguments by_name =
+                parse_denoise_arguments({"--output-dir", "out", "--format", name, "in.png"});
+            const ParsedDenoiseArguments by_output =
+                parse_denoise_arguments({"in.png", "out" + std::string(extension)});
+            if (!format.written_by_tool) {
+                EXPECT_EQ(by_name.kind, Kind::UsageError) << name;
+                EXPECT_EQ(by_output.kind, Kind::UsageError) << name;
+                continue;
+            }
+            ASSERT_EQ(by_name.kind, Kind::Run) << by_name.error;
+            EXPECT_EQ(by_name.options.format, format.encoder);
+            EXPECT_EQ(
+                denoise_targets(by_name.options),
+                std::vector<std::filesystem::path>{"out/in_denoised" + std::string(extensions.front())});
+            ASSERT_EQ(by_output.kind, Kind::Run) << by_output.error;
+            EXPECT_EQ(by_output.options.format, format.encoder);
+            EXPECT_NE(denoise_help_text("models", "shipped.onnx").find(extension), std::string::npos)
+                << extension;
+        }
+        if (format.written_by_tool) {
+            shown_names += (shown_names.empty() ? "" : "|") + std::string(extensions.front().substr(1));
+        }
+    }
+    EXPECT_NE(denoise_usage_text().find("[--format " + shown_names + "]"), std::string::npos)
+        << denoise_usage_text();
+    const ParsedDenoiseArguments refused = parse_denoise_arguments({"in.png", "out.bmp"});
+    EXPECT_EQ(refused.error,
+              "cannot tell the format of \"out.bmp\": name the result .png, .jpg, .jpeg, .webp, "
+              ".tif or .tiff");
+    EXPECT_EQ(parse_denoise_arguments({"--output-dir", "out", "--format", "gif", "in.png"}).error,
+              "--format takes png, jpg, webp or tif, not \"gif\"");
+}
+
 TEST(PhotoSizeGuard, RefusesAboveTheCeilingOrBeyondTheMemory) {
     constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
     const struct {

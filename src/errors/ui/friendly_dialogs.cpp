@@ -15,7 +15,8 @@ std::string _vrel_owner_language(const QObject* owner) {
             return app->current_application_language();
         }
     } catch (...) {
-        // No language from the owner: the initial language is asked instead.
+        // The application's language comes through a virtual call that builds a string and may
+        // throw; then the initial language is asked instead.
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
 #include "shell/paths.h"
@@ -18,11 +19,6 @@ namespace {
 
 bool open_with_desktop_browser(const std::string& address) {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
-}
-
-std::string utf8_of(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 }  // namespace
@@ -44,7 +40,7 @@ void ObjectRemoverPanel::open_help_page() {
             address = target;
         } else {
             const auto path = resolve_help_file(target, RUNTIME_BASE_DIRECTORY);
-            named_target = utf8_of(path);
+            named_target = path_to_utf8(path);
             address =
                 QUrl::fromLocalFile(QString::fromStdU16String(path.u16string())).toString().toStdString();
         }

@@ -4,13 +4,13 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QPushButton>
-#include <array>
 #include <string_view>
 
 #include "base/exception_text.h"
 #include "errors/ui/friendly_dialogs.h"
 #include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
+#include "imaging/image_formats.h"
 #include "imaging/image_io.h"
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
@@ -31,15 +31,6 @@ namespace {
 constexpr std::string_view FILE_TYPE_KEY_PREFIX = "filetype_";
 // The second render after opening, once the layout has settled.
 constexpr int SECOND_RENDER_DELAY_MS = 120;
-
-// The open dialog's file types, in order; the first is selected when the dialog opens.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> SUPPORTED_FILE_PATTERNS = {{
-    {"filetype_images", "*.png *.jpg *.jpeg *.webp *.bmp"},
-    {"PNG", "*.png"},
-    {"JPEG", "*.jpg *.jpeg"},
-    {"WebP", "*.webp"},
-    {"filetype_all", "*.*"},
-}};
 
 }  // namespace
 
@@ -63,7 +54,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             FileDialogRequest request;
             request.title = language_.text("open_image");
-            for (const auto& [label, patterns] : SUPPORTED_FILE_PATTERNS) {
+            for (const auto& [label, patterns] : supported_file_patterns()) {
                 const bool is_key = label.starts_with(FILE_TYPE_KEY_PREFIX);
                 request.file_types.push_back(
                     {is_key ? language_.text(label) : std::string(label), std::string(patterns)});

@@ -40,15 +40,6 @@ constexpr int ACTION_GROUP_RIGHT = 28;  // from the header's right edge to the a
 constexpr int ACTION_GROUP_TOP = 5;
 constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 void ObjectRemoverPanel::_init_object_remover_state() {
@@ -106,7 +97,7 @@ std::string ObjectRemoverPanel::_header_title_text() const {
     if (!logo_label_) {
         return language_.app_title();
     }
-    auto text = trimmed(language_.setting("app_title", ""));
+    auto text = language_.setting("app_title", "");
     return text.empty() ? language_.app_title() : text;
 }
 

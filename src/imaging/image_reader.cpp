@@ -1,0 +1,227 @@
+// Reading photos: the file's size from its header, and the whole photo as 8-bit RGB with its metadata.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+#include <vips/vips8>
+
+#include "base/utf8_text.h"
+#include "imaging/bmp_header.h"
+#include "imaging/image_formats.h"
+#include "imaging/image_io.h"
+#include "imaging/vips_support.h"
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+// Enough of the file's start to tell the formats apart.
+constexpr std::size_t SIGNATURE_BYTES = 64;
+
+// Reads the start of the file; throws with the system's reason when the file cannot be read.
+std::string read_signature(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+        throw std::runtime_error("cannot open " + quoted_path(path) + ": No such file or directory");
+    }
+    if (fs::is_directory(status)) {
+        throw std::runtime_error("cannot open " + quoted_path(path) + ": Is a directory");
+    }
+    // A device or a pipe may never end (/dev/zero) or never deliver (a pipe without a writer), and the
+    // decoder would wait or spin for good; only a file that can be read to its end is a photo. A link
+    // counts by what it points to, so /dev/stdin taken from a file still works.
+    if (!fs::is_regular_file(status)) {
+        throw std::runtime_error("cannot open " + quoted_path(path) +
+                                 ": not a regular file (a device, a pipe or a socket)");
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot open " + quoted_path(path) + ": " + std::strerror(errno));
+    }
+    std::string bytes(SIGNATURE_BYTES, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+std::vector<char> read_whole_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        throw std::runtime_error("cannot open " + quoted_path(path) + ": " + std::strerror(errno));
+    }
+    const std::streamoff size = file.tellg();
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        throw std::runtime_error("cannot read " + quoted_path(path));
+    }
+    return bytes;
+}
+
+// Opens a non-BMP file through the library's source loaders; only the header is read here.
+VImage open_with_source_loader(const fs::path& path, bool for_decoding) {
+    vips::VSource source = vips::VSource::new_from_file(path_to_utf8(path).c_str());
+    const char* loader = vips_foreign_find_load_source(source.get_source());
+    if (loader == nullptr) {
+        vips_error_clear();
+        throw std::runtime_error(quoted_path(path) + " is not a supported image file");
+    }
+    if (!is_photo_loader(loader)) {
+        throw std::runtime_error(quoted_path(path) + " is not a supported image file");
+    }
+    vips::VOption* options = VImage::option();
+    if (for_decoding) {
+        // Sequential reading lets a truncated file fail while pixels are read instead of coming out grey.
+        options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    }
+    return VImage::new_from_source(source, "", options);
+}
+
+// Any colour model and sample format to three 8-bit channels; alpha is dropped, never blended.
+VImage to_rgb8(VImage image) {
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    switch (interpretation) {
+        case VIPS_INTERPRETATION_sRGB:
+        case VIPS_INTERPRETATION_RGB:
+        case VIPS_INTERPRETATION_B_W:
+        case VIPS_INTERPRETATION_MULTIBAND:
+            break;
+        case VIPS_INTERPRETATION_RGB16:
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+            break;
+        case VIPS_INTERPRETATION_GREY16:
+            image = image.colourspace(VIPS_INTERPRETATION_B_W);
+            break;
+        default:  // CMYK, Lab, XYZ, scRGB and the like
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+            break;
+    }
+    if (image.format() == VIPS_FORMAT_USHORT) {
+        image = (image >> 8).cast(VIPS_FORMAT_UCHAR);
+    } else if (image.format() != VIPS_FORMAT_UCHAR) {
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    }
+    if (image.bands() == 2) {
+        image = image.extract_band(0);
+    } else if (image.bands() > 3) {
+        image = image.extract_band(0, VImage::option()->set("n", 3));
+    }
+    if (image.bands() == 1) {
+        image = VImage::bandjoin({image, image, image});
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> blob_field(const VImage& image, const char* name) {
+    if (image.get_typeof(name) != VIPS_TYPE_BLOB) {
+        return {};
+    }
+    std::size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(image.get_blob(name, &size));
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+// A profile describes the pixels only while they keep their encoded RGB values: a CMYK, Lab or grey
+// photo becomes RGB by a conversion, and its profile would then describe something else.
+bool profile_fits_rgb8(const std::vector<std::uint8_t>& profile, const VImage& image) {
+    constexpr std::size_t PROFILE_HEADER = 128;
+    constexpr std::size_t COLOUR_SPACE_AT = 16;
+    if (profile.size() < PROFILE_HEADER || std::memcmp(profile.data() + COLOUR_SPACE_AT, "RGB ", 4) != 0 ||
+        image.bands() < 3) {
+        return false;
+    }
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    return interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_RGB ||
+           interpretation == VIPS_INTERPRETATION_RGB16;
+}
+
+PhotoMetadata read_metadata(const VImage& image) {
+    PhotoMetadata metadata;
+    std::vector<std::uint8_t> profile = blob_field(image, VIPS_META_ICC_NAME);
+    if (profile_fits_rgb8(profile, image)) {
+        metadata.icc_profile = std::move(profile);
+    }
+    if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT) {
+        const int orientation = image.get_int(VIPS_META_ORIENTATION);
+        metadata.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    metadata.exif = blob_field(image, VIPS_META_EXIF_NAME);
+    metadata.xmp = blob_field(image, VIPS_META_XMP_NAME);
+    return metadata;
+}
+
+// Rows decoded per step: enough to keep the per-call overhead small, few enough to keep memory flat.
+constexpr int DECODE_STRIP_ROWS = 256;
+
+// Decodes on the calling thread, strip by strip, straight into the photo's buffer. The library's
+// threaded sinks lose a sequential loader's read error now and then (a truncated PNG then comes
+// out partly grey as if it were whole); evaluated on one thread, every error reaches us.
+Photo decode_to_photo(VImage image) {
+    image = to_rgb8(image);
+    const int width = image.width();
+    const int height = image.height();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> rgb = allocate_pixel_buffer(row_bytes * static_cast<std::size_t>(height));
+    std::unique_ptr<VipsRegion, decltype(&g_object_unref)> region(vips_region_new(image.get_image()),
+                                                                  &g_object_unref);
+    for (int top = 0; top < height; top += DECODE_STRIP_ROWS) {
+        VipsRect strip{0, top, width, std::min(DECODE_STRIP_ROWS, height - top)};
+        if (vips_region_prepare(region.get(), &strip) != 0) {
+            throw vips::VError();
+        }
+        for (int y = strip.top; y < strip.top + strip.height; ++y) {
+            const auto* source = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
+            std::memcpy(rgb.data() + static_cast<std::size_t>(y) * row_bytes, source, row_bytes);
+        }
+    }
+    return Photo(width, height, std::move(rgb));
+}
+
+}  // namespace
+
+ImageSize read_image_size(const fs::path& path) {
+    initialise_image_library();
+    const std::string signature = read_signature(path);
+    if (is_bmp_signature(signature)) {
+        std::ifstream file(path, std::ios::binary);
+        return read_bmp_size(file, path_to_utf8(path));
+    }
+    try {
+        const VImage image = open_with_source_loader(path, false);
+        return {image.width(), image.height()};
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot read " + quoted_path(path) + ": " + library_error_text(error));
+    }
+}
+
+Photo decode_photo(const fs::path& path) {
+    initialise_image_library();
+    const std::string signature = read_signature(path);
+    try {
+        if (is_bmp_signature(signature)) {
+            // Checks the header first: the BMP decoder accepts files that are not BMPs at all.
+            std::ifstream file(path, std::ios::binary);
+            read_bmp_size(file, path_to_utf8(path));
+            const std::vector<char> bytes = read_whole_file(path);
+            return decode_to_photo(VImage::new_from_buffer(
+                bytes.data(), bytes.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
+        }
+        const VImage image = open_with_source_loader(path, true);
+        PhotoMetadata metadata = read_metadata(image);
+        return decode_to_photo(image).with_metadata(std::move(metadata));
+    } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + library_error_text(error));
+    }
+}
+
+}  // namespace lumivane
