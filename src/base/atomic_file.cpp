@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/utf8_text.h"
@@ -108,27 +109,24 @@ void refuse_special_target(const fs::path& target) {
 AtomicFile::AtomicFile(const fs::path& target) : target_(target) {
     refuse_special_target(target);
     static thread_local std::mt19937_64 generator{std::random_device{}()};
+    // The list stays locked from the file's creation to its entry, so that an interrupt's clean-up,
+    // which takes the same lock, never misses a file that already exists; the room is made first so
+    // that the entry itself cannot fail.
+    UnfinishedFiles& unfinished = unfinished_files();
+    const std::lock_guard lock(unfinished.mutex);
+    unfinished.files.reserve(unfinished.files.size() + 1);
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         // A short name of its own rather than the target's with a suffix: every name the file system
         // takes for the target (up to 255 bytes) must leave room for the temporary one.
         char name[32];
         std::snprintf(name, sizeof name, ".lumivane-%016llx.tmp",
                       static_cast<unsigned long long>(generator()));
-        const fs::path candidate = target.parent_path() / name;
+        fs::path candidate = target.parent_path() / name;
         const int descriptor = open_new_file(candidate);
         if (descriptor >= 0) {
-            temporary_path_ = candidate;
+            temporary_path_ = std::move(candidate);
             descriptor_ = descriptor;
-            try {
-                UnfinishedFiles& unfinished = unfinished_files();
-                const std::lock_guard lock(unfinished.mutex);
-                unfinished.files.push_back(this);
-            } catch (...) {
-                close_descriptor(descriptor_.exchange(-1));
-                std::error_code ignored;
-                fs::remove(temporary_path_, ignored);
-                throw;
-            }
+            unfinished.files.push_back(this);
             return;
         }
         if (errno != EEXIST) {
