@@ -11,14 +11,18 @@ mosaic with Poisson-Gaussian noise, one of OpenCV's demosaickers in turn, white 
 tone curve, a JPEG of quality 90 with 4:2:0 chroma). Each result is scored by PSNR and SSIM against the
 same camera's development without the noise and without the JPEG. Beside lumivane-denoise with the
 shipped model stands OpenCV's fastNlMeansDenoisingColored at its best for each level: the (h, hColor)
-of a grid whose mean PSNR over the photos is highest. Last, the clean crops go through the network as
-they are: the output must stay within 40 dB PSNR of the input, so that clean detail is not painted over.
+of a grid whose mean PSNR over the photos is highest. The table also shows what the JPEG alone costs
+(the same camera without noise): a denoiser that removes the noise but leaves the JPEG as it is ends
+there. Last, the clean crops go through the network as they are: the output must stay within 40 dB
+PSNR of the input (over all crops), so that clean detail is not painted over.
 
 Goals: the network at least 2 dB above non-local means at its best, at every level; clean photos at
 40 dB or more. --pictures writes side-by-side crops (noisy, non-local means, network; a row a level).
 Uses Debian's python3-opencv, python3-skimage, python3-pil and python3-numpy.
 """
 
+import dataclasses
+import math
 import os
 import statistics
 import sys
@@ -68,6 +72,17 @@ def photographed(crops, level_index, level):
             for index, (name, crop) in enumerate(crops)]
 
 
+def jpeg_alone(crops, level):
+    """[(psnr, ssim) per photo] of each crop through its camera without any noise: what the JPEG alone
+    costs against the reference, the mark that a denoiser which leaves the JPEG as it is cannot pass."""
+    figures = []
+    for index, (_, crop) in enumerate(crops):
+        noiseless = dataclasses.replace(camera.benchmark_camera(level, index, SEED), shot=0.0, read=0.0)
+        compressed, reference = camera.photograph(crop, noiseless, np.random.default_rng(0))
+        figures.append(scores(reference, compressed))
+    return figures
+
+
 def nlm(noisy, h, colour_h):
     bgr = np.ascontiguousarray(noisy[:, :, ::-1])
     return cv2.fastNlMeansDenoisingColored(bgr, None, h, colour_h, NLM_TEMPLATE_WINDOW,
@@ -104,6 +119,14 @@ def mean(figures, index):
     return statistics.fmean(entry[index] for entry in figures)
 
 
+def pooled_psnr(references, results):
+    """PSNR of the mean squared error over all photos. A mean of per-photo PSNRs fails here: a photo
+    the network leaves exactly as it is has no error and an infinite PSNR, which outweighs the rest."""
+    error = statistics.fmean(float(np.mean((reference.astype(np.float64) - result) ** 2))
+                             for reference, result in zip(references, results))
+    return math.inf if error == 0 else 10 * math.log10(255.0 ** 2 / error)
+
+
 def picture(rows, path):
     """Crops from the middle of the first photo: noisy, non-local means, network, one row a level, 2 ×."""
     tiles = []
@@ -130,17 +153,19 @@ def main():
             net_figures, net_results = network(photographs, arguments, work, environment, level)
             noisy_figures = [scores(reference, noisy) for _, noisy, reference in photographs]
             results[level] = {"noisy": noisy_figures, "nlm": nlm_figures, "network": net_figures,
-                              "nlm_h": h, "nlm_colour_h": colour_h}
+                              "jpeg_alone": jpeg_alone(crops, level), "nlm_h": h, "nlm_colour_h": colour_h}
             picture_rows.append((photographs[0][1], nlm_results[0], net_results[0]))
             print(f"  {level}: noisy {mean(noisy_figures, 0):.2f} dB, NLM (h {h}, hColor {colour_h:g}) "
                   f"{mean(nlm_figures, 0):.2f} dB, network {mean(net_figures, 0):.2f} dB", file=sys.stderr, flush=True)
-        clean_figures, _ = network([(name, crop, crop) for name, crop in crops], arguments, work, environment, "clean")
+        clean_figures, clean_results = network([(name, crop, crop) for name, crop in crops], arguments, work,
+                                               environment, "clean")
 
     size = crops[0][1].shape
     print(f"Validation photos: {len(crops)} crops of {size[1]} × {size[0]} ({', '.join(name for name, _ in crops)}); "
           f"camera noise, seed {SEED}; {os.cpu_count()} cores.\n")
-    print("| Level | Noisy | Non-local means at its best (h / hColor) | lumivane-denoise | Lead | Goal | |")
-    print("|---|---:|---:|---:|---:|---:|---|")
+    print("| Level | Noisy | Non-local means at its best (h / hColor) | lumivane-denoise | Lead | Goal | "
+          "| JPEG alone, no noise |")
+    print("|---|---:|---:|---:|---:|---:|---|---:|")
     for level, figures in results.items():
         lead = mean(figures["network"], 0) - mean(figures["nlm"], 0)
         figures["lead_db"] = lead
@@ -149,9 +174,11 @@ def main():
               f"| {mean(figures['nlm'], 0):.2f} dB / {mean(figures['nlm'], 1):.3f} "
               f"({figures['nlm_h']} / {figures['nlm_colour_h']:g}) "
               f"| {mean(figures['network'], 0):.2f} dB / {mean(figures['network'], 1):.3f} "
-              f"| {lead:+.2f} dB | +{GOAL_DB:.1f} dB | {verdict} |")
-    clean = mean(clean_figures, 0)
-    print(f"\nClean photos, output against input: {clean:.2f} dB (lowest {min(f[0] for f in clean_figures):.2f} dB), "
+              f"| {lead:+.2f} dB | +{GOAL_DB:.1f} dB | {verdict} "
+              f"| {mean(figures['jpeg_alone'], 0):.2f} dB / {mean(figures['jpeg_alone'], 1):.3f} |")
+    clean = pooled_psnr([crop for _, crop in crops], clean_results)
+    print(f"\nClean photos, output against input: {clean:.2f} dB over all crops (the lowest crop "
+          f"{min(f[0] for f in clean_figures):.2f} dB), "
           f"SSIM {mean(clean_figures, 1):.4f}; goal ≥ {CLEAN_GOAL_DB:.0f} dB: "
           f"{'met' if clean >= CLEAN_GOAL_DB else 'not met'}.")
 

@@ -159,7 +159,9 @@ void measure_overhead(const std::string& model) {
 
 int measure_tiles(const fs::path& model, int width, int height) {
     TimedRuntime runtime;
-    DenoiseSessionCache cache(&runtime, [&] { return model; });
+    // Every core, as the batch tool runs: its FLOP rate is set against these runs' rates.
+    DenoiseSessionCache cache(
+        &runtime, [&] { return model; }, CoreUse::every_core);
     const TileLayout layout =
         denoise_tile_layout(cache._get_denoise_session().get_inputs().front().shape, height, width);
     const Photo photo = make_photo(width, height);
