@@ -32,8 +32,11 @@ from denoiser import camera, network, noise, photos  # noqa: E402
 SEED = 20261216
 PATCH = 96
 BATCH = 16
-STEPS = 12000
-LEARNING_RATE = 5e-4  # a fine-tune of the shipped weights: half the rate they were first trained at
+# The run's phases: (the step it ends at, its peak learning rate). Each warms up over WARM_UP steps and
+# falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the shipped weights at half the
+# rate they were first trained at; the second restarts lower, after the network gained its full-size
+# block, which starts as the identity.
+PHASES = ((12000, 5e-4), (18000, 2.5e-4))
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
 CHECKPOINT_EVERY = 50
@@ -51,12 +54,19 @@ def log(work, text):
         stream.write(line + "\n")
 
 
-def learning_rate(step, steps):
-    """Linear warm-up over the first steps, then a cosine down to the final rate."""
-    if step < WARM_UP:
-        return LEARNING_RATE * (step + 1) / WARM_UP
-    progress = min(1.0, (step - WARM_UP) / max(1, steps - WARM_UP))
-    return FINAL_LEARNING_RATE + 0.5 * (LEARNING_RATE - FINAL_LEARNING_RATE) * (1 + math.cos(math.pi * progress))
+def learning_rate(step):
+    """Within the step's phase: a linear warm-up over its first steps, then a cosine down to the final
+    rate at its end."""
+    start = 0
+    for end, peak in PHASES:
+        if step < end or end == PHASES[-1][0]:
+            break
+        start = end
+    offset = step - start
+    if offset < WARM_UP:
+        return peak * (offset + 1) / WARM_UP
+    progress = min(1.0, (offset - WARM_UP) / max(1, end - start - WARM_UP))
+    return FINAL_LEARNING_RATE + 0.5 * (peak - FINAL_LEARNING_RATE) * (1 + math.cos(math.pi * progress))
 
 
 def random_batch(images, weights, rng):
@@ -75,8 +85,7 @@ def random_batch(images, weights, rng):
     return tensor(noisy), tensor(clean)
 
 
-def psnr(a, b):
-    mse = torch.mean((a - b) ** 2).item()
+def psnr(mse):
     return 10 * math.log10(1.0 / max(mse, 1e-12))
 
 
@@ -85,8 +94,9 @@ def to_tensor(array):
 
 
 def validate(model, crops):
-    """Mean PSNR on the held-out crops (on their 384 × 384 centres, for time) of Gaussian noise of
-    sigma 25, of the benchmark's medium camera noise, and of the clean crop given as it is."""
+    """PSNR on the held-out crops (on their 384 × 384 centres, for time) of Gaussian noise of sigma 25
+    and of the benchmark's medium camera noise (mean over the crops), and of the clean crop given as it
+    is (over all crops)."""
     rng = np.random.default_rng(SEED + 1)
     pairs = {"sigma 25": [], "camera medium": [], "clean": []}
     for index, crop in enumerate(crops):
@@ -97,10 +107,14 @@ def validate(model, crops):
         pairs["clean"].append((crop, crop))
     model.eval()
     with torch.no_grad():
-        scores = {name: float(np.mean([psnr(model(to_tensor(noisy)).clamp(0, 1).mul(255).round().div(255),
-                                            to_tensor(target)) for noisy, target in values]))
+        errors = {name: [torch.mean((model(to_tensor(noisy)).clamp(0, 1).mul(255).round().div(255)
+                                     - to_tensor(target)) ** 2).item() for noisy, target in values]
                   for name, values in pairs.items()}
     model.train()
+    scores = {name: float(np.mean([psnr(error) for error in values])) for name, values in errors.items()}
+    # A clean crop that comes out exactly as it went in has no finite PSNR, so the clean figure is the
+    # PSNR of the crops' mean error rather than the mean of their PSNRs.
+    scores["clean"] = psnr(float(np.mean(errors["clean"])))
     return ", ".join(f"{name} {value:.2f} dB" for name, value in scores.items())
 
 
@@ -127,20 +141,24 @@ def expand(state):
     return state
 
 
-def shipped_weights(model, path):
-    """The shipped ONNX model's weights for every parameter of the same name and shape; the rest keep
-    their initial values (a block's zero output convolution makes a new block the identity)."""
-    import onnx
-    from onnx import numpy_helper
-    stored = {initializer.name.removeprefix("inner."): numpy_helper.to_array(initializer)
-              for initializer in onnx.load(path).graph.initializer}
+def fitting_weights(model, stored):
+    """Takes the stored weights of every parameter of the same name and shape; the rest keep their
+    initial values (a block's zero output convolution makes a new block the identity)."""
     state = model.state_dict()
     taken = [name for name, value in state.items()
              if name in stored and tuple(stored[name].shape) == tuple(value.shape)]
     for name in taken:
-        state[name] = torch.from_numpy(stored[name].copy())
+        state[name] = torch.as_tensor(stored[name]).clone()
     model.load_state_dict(state)
     return len(taken), len(state)
+
+
+def shipped_weights(model, path):
+    """The shipped ONNX model's weights, where they fit."""
+    import onnx
+    from onnx import numpy_helper
+    return fitting_weights(model, {initializer.name.removeprefix("inner."): numpy_helper.to_array(initializer)
+                                   for initializer in onnx.load(path).graph.initializer})
 
 
 def export(model, path):
@@ -171,7 +189,7 @@ def export(model, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", default=".train", help="folder of the checkpoint and the log")
-    parser.add_argument("--steps", type=int, default=STEPS, help="training steps in all")
+    parser.add_argument("--steps", type=int, default=PHASES[-1][0], help="stop after this many steps in all")
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--export", metavar="ONNX", help="write the trained network to this ONNX file")
     parser.add_argument("--compact", metavar="PT", help="write the latest checkpoint, compacted, to this file")
@@ -181,19 +199,25 @@ def main():
     torch.manual_seed(SEED)
 
     model = network.LumivaneDenoiser().to(memory_format=torch.channels_last)
-    optimizer = torch.optim.Adam(model.parameters(), lr=LEARNING_RATE)
+    optimizer = torch.optim.Adam(model.parameters(), lr=PHASES[0][1])
     rng = np.random.default_rng(SEED)
     step = 0
     checkpoint_path = os.path.join(arguments.work, "checkpoint.pt")
     resume_from = next((path for path in (checkpoint_path, CARRIED_CHECKPOINT) if os.path.exists(path)), None)
     if resume_from:
         state = expand(torch.load(resume_from))
-        model.load_state_dict(state["model"])
-        optimizer.load_state_dict(state["optimizer"])
         rng.bit_generator.state = state["rng"]
         torch.set_rng_state(state["torch_rng"])
         step = state["step"]
         origin = f"{resume_from} at step {step}"
+        if state["model"].keys() == model.state_dict().keys():
+            model.load_state_dict(state["model"])
+            optimizer.load_state_dict(state["optimizer"])
+        else:
+            # The network has grown since: its blocks that were there go on, the new ones start as the
+            # identity, and Adam starts afresh (its moments belong to the old list of parameters).
+            taken, total = fitting_weights(model, state["model"])
+            origin += f", grown ({taken} of {total} tensors taken, a fresh optimiser)"
     else:
         taken, total = shipped_weights(model, SHIPPED_MODEL)
         origin = f"the shipped model's weights ({taken} of {total} tensors)"
@@ -221,7 +245,7 @@ def main():
     smoothed, started, first_step = None, time.time(), step
     while step < arguments.steps:
         for group in optimizer.param_groups:
-            group["lr"] = learning_rate(step, arguments.steps)
+            group["lr"] = learning_rate(step)
         noisy, clean = random_batch(images, weights, rng)
         loss = functional.l1_loss(model(noisy), clean)
         optimizer.zero_grad(set_to_none=True)
@@ -241,7 +265,7 @@ def main():
                                               "step": step})
         if step % VALIDATE_EVERY == 0 or step == arguments.steps:
             print()
-            log(arguments.work, f"step {step}: loss {smoothed:.5f}, lr {learning_rate(step, arguments.steps):.2e}, "
+            log(arguments.work, f"step {step}: loss {smoothed:.5f}, lr {learning_rate(step):.2e}, "
                 f"validation: {validate(model, validation)}")
     log(arguments.work, "training done")
 

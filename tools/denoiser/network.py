@@ -1,10 +1,10 @@
 """The shipped denoising network: a compact U-Net that does most of its work at reduced resolution.
 
-Only a 16-channel convolution on the way in and one on the way out run at full resolution; the
-residual blocks run at 1/2, 1/4 and 1/8 of the size, where a 3 × 3 convolution costs a quarter, a
-sixteenth and a sixty-fourth as much, and together reach well over a hundred pixels for the flat
-areas where noise shows most. The network predicts the noise-free photo as a correction of its
-input (residual learning).
+At full resolution run only a 16-channel convolution on the way in, one residual block and one
+convolution on the way out; the other residual blocks run at 1/2, 1/4 and 1/8 of the size, where a
+3 × 3 convolution costs a quarter, a sixteenth and a sixty-fourth as much, and together reach well
+over a hundred pixels for the flat areas where noise shows most. The network predicts the noise-free
+photo as a correction of its input (residual learning).
 
 Every residual block and the output convolution start at zero, so the untrained network is the
 identity and each block learns a correction of it: without that, this depth of plain convolutions
@@ -19,10 +19,12 @@ from torch.nn import functional
 SIZE_MULTIPLE = 8
 FULL_WIDTH = 16
 WIDTHS = (32, 64, 128)
-# Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4 and 1/2. The bottom
-# and the last half-size level have the most: a camera's noise is correlated over several pixels and
-# between the colours, and its blotches want the wide view of the bottom level.
-BLOCKS = (1, 1, 4, 1, 2)
+# Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4, 1/2 and full size.
+# The bottom and the last half-size level have the most: a camera's noise is correlated over several
+# pixels and between the colours, and its blotches want the wide view of the bottom level. The one
+# full-size block decides, pixel by pixel, what is fine detail and what is grain: without it the
+# network smoothed away part of a noise-free JPEG's detail.
+BLOCKS = (1, 1, 4, 1, 2, 1)
 
 
 class ResidualBlock(nn.Module):
@@ -59,7 +61,7 @@ class LumivaneDenoiser(nn.Module):
         self.down3, self.middle = down(w2, w3), blocks(w3, counts[2])
         self.up3, self.decoder2 = up(w3, w2), blocks(w2, counts[3])
         self.up2, self.decoder1 = up(w2, w1), blocks(w1, counts[4])
-        self.up1 = up(w1, full_width)
+        self.up1, self.decoder0 = up(w1, full_width), blocks(full_width, counts[5])
         self.tail = nn.Conv2d(full_width, 3, 3, padding=1)
         nn.init.zeros_(self.tail.weight)
         nn.init.zeros_(self.tail.bias)
@@ -77,7 +79,7 @@ class LumivaneDenoiser(nn.Module):
         eighth = self.middle(self.down3(quarter))
         quarter = self.decoder2(self.up3(eighth) + quarter)
         half = self.decoder1(self.up2(quarter) + half)
-        full = functional.relu(self.up1(half) + full)
+        full = self.decoder0(functional.relu(self.up1(half) + full))
         restored = padded + self.tail(full)
         return restored[:, :, :height, :width]
 
