@@ -22,8 +22,9 @@ WIDTHS = (32, 64, 128)
 # Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4, 1/2 and full size.
 # The bottom and the last half-size level have the most: a camera's noise is correlated over several
 # pixels and between the colours, and its blotches want the wide view of the bottom level. The one
-# full-size block decides, pixel by pixel, what is fine detail and what is grain: without it the
-# network smoothed away part of a noise-free JPEG's detail.
+# full-size block works where the finest detail is: the network without it smoothed away part of a
+# noise-free JPEG's detail, and against the same training without it, it paid 0.15 dB on Gaussian
+# noise for 10 % more FLOPs.
 BLOCKS = (1, 1, 4, 1, 2, 1)
 
 
