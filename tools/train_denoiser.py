@@ -35,8 +35,9 @@ BATCH = 16
 # The run's phases: (the step it ends at, its peak learning rate). Each warms up over WARM_UP steps and
 # falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the shipped weights at half the
 # rate they were first trained at; the second restarts lower, after the network gained its full-size
-# block, which starts as the identity.
-PHASES = ((12000, 5e-4), (18000, 2.5e-4))
+# block, and the third at the same rate, after its bottom level widened. What grows starts without
+# effect, so each phase begins from what the last one made.
+PHASES = ((12000, 5e-4), (18000, 2.5e-4), (24000, 2.5e-4))
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
 CHECKPOINT_EVERY = 50
@@ -141,16 +142,39 @@ def expand(state):
     return state
 
 
+def shapes(state):
+    return {name: tuple(value.shape) for name, value in state.items()}
+
+
 def fitting_weights(model, stored):
-    """Takes the stored weights of every parameter of the same name and shape; the rest keep their
-    initial values (a block's zero output convolution makes a new block the identity)."""
+    """Takes the stored weights of every parameter of the same name, where they fit; the rest keep
+    their initial values (a block's zero output convolution makes a new block the identity). A
+    widened level takes the stored weights into its first channels, and its new channels start with
+    no way into the old ones, so the grown network first computes what the stored one did: in every
+    convolution the weights from a new input channel to an old output channel are zero. The new
+    channels' own weights keep their random start, so that they learn."""
     state = model.state_dict()
-    taken = [name for name, value in state.items()
-             if name in stored and tuple(stored[name].shape) == tuple(value.shape)]
-    for name in taken:
-        state[name] = torch.as_tensor(stored[name]).clone()
+    transposed = {f"{name}.weight" for name, module in model.named_modules()
+                  if isinstance(module, torch.nn.ConvTranspose2d)}
+    taken = 0
+    for name, value in state.items():
+        if name not in stored:
+            continue
+        old = torch.as_tensor(stored[name])
+        if old.dim() != value.dim() or any(kept > room for kept, room in zip(old.shape, value.shape)):
+            continue
+        grown = value.clone()
+        if old.dim() == 4 and old.shape != value.shape:
+            output_axis, input_axis = (1, 0) if name in transposed else (0, 1)
+            new_inputs_to_old_outputs = [slice(None)] * 4
+            new_inputs_to_old_outputs[output_axis] = slice(0, old.shape[output_axis])
+            new_inputs_to_old_outputs[input_axis] = slice(old.shape[input_axis], None)
+            grown[tuple(new_inputs_to_old_outputs)] = 0
+        grown[tuple(slice(0, size) for size in old.shape)] = old
+        state[name] = grown
+        taken += 1
     model.load_state_dict(state)
-    return len(taken), len(state)
+    return taken, len(state)
 
 
 def shipped_weights(model, path):
@@ -210,12 +234,12 @@ def main():
         torch.set_rng_state(state["torch_rng"])
         step = state["step"]
         origin = f"{resume_from} at step {step}"
-        if state["model"].keys() == model.state_dict().keys():
+        if shapes(state["model"]) == shapes(model.state_dict()):
             model.load_state_dict(state["model"])
             optimizer.load_state_dict(state["optimizer"])
         else:
-            # The network has grown since: its blocks that were there go on, the new ones start as the
-            # identity, and Adam starts afresh (its moments belong to the old list of parameters).
+            # The network has grown since: what was there goes on, what is new starts without effect,
+            # and Adam starts afresh (its moments belong to the old parameters).
             taken, total = fitting_weights(model, state["model"])
             origin += f", grown ({taken} of {total} tensors taken, a fresh optimiser)"
     else:

@@ -18,7 +18,9 @@ from torch.nn import functional
 # Three halvings: the photo is padded to a multiple of 8 inside the network and cropped back.
 SIZE_MULTIPLE = 8
 FULL_WIDTH = 16
-WIDTHS = (32, 64, 128)
+# The bottom level is the widest: at 128 channels a camera's noise stopped gaining from longer
+# training, and the bottom level's wide view is what that noise's blotches want.
+WIDTHS = (32, 64, 160)
 # Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4, 1/2 and full size.
 # The bottom and the last half-size level have the most: a camera's noise is correlated over several
 # pixels and between the colours, and its blotches want the wide view of the bottom level. The one
