@@ -19,7 +19,9 @@ from torch.nn import functional
 SIZE_MULTIPLE = 8
 FULL_WIDTH = 16
 # The bottom level is the widest: at 128 channels a camera's noise stopped gaining from longer
-# training, and the bottom level's wide view is what that noise's blotches want.
+# training, and the bottom level's wide view is what that noise's blotches want. Widened to 160, it
+# paid 0.1 to 0.3 dB on Gaussian noise and 1 dB on clean detail, but only a few hundredths of a dB on
+# a camera's noise, for 4 % more time on a 4 MP photo.
 WIDTHS = (32, 64, 160)
 # Residual blocks on the way down at 1/2 and 1/4, at 1/8, and on the way up at 1/4, 1/2 and full size.
 # The bottom and the last half-size level have the most: a camera's noise is correlated over several
