@@ -30,15 +30,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from denoiser import camera, network, noise, photos  # noqa: E402
 
 SEED = 20261216
+PATCH = 96
 BATCH = 16
-# The run's phases: (the step it ends at, its peak learning rate, the side of its square patches). Each
-# warms up over WARM_UP steps and falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the
-# shipped weights at half the rate they were first trained at; the second restarts lower, after the
-# network gained its full-size block, and the third at the same rate, after its bottom level widened.
-# What grows starts without effect, so each phase begins from what the last one made. The fourth
-# trains on larger patches: on 96 × 96 the bottom level sees 12 × 12 cells, less than the view of its
-# own blocks, so it learnt from borders more than from the wide context a camera's blotches want.
-PHASES = ((12000, 5e-4, 96), (18000, 2.5e-4, 96), (24000, 2.5e-4, 96), (30000, 1.25e-4, 128))
+# The run's phases: (the step it ends at, its peak learning rate). Each warms up over WARM_UP steps and
+# falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the shipped weights at half the
+# rate they were first trained at; the second restarts lower, after the network gained its full-size
+# block, and the third at the same rate, after its bottom level widened. What grows starts without
+# effect, so each phase begins from what the last one made.
+PHASES = ((12000, 5e-4), (18000, 2.5e-4), (24000, 2.5e-4))
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
 CHECKPOINT_EVERY = 50
@@ -56,20 +55,14 @@ def log(work, text):
         stream.write(line + "\n")
 
 
-def phase_of(step):
-    """(the step the phase starts at, its end, its peak learning rate, its patch side)."""
-    start = 0
-    for end, peak, patch in PHASES:
-        if step < end or end == PHASES[-1][0]:
-            return start, end, peak, patch
-        start = end
-    raise AssertionError("unreachable: the last phase takes every later step")
-
-
 def learning_rate(step):
     """Within the step's phase: a linear warm-up over its first steps, then a cosine down to the final
     rate at its end."""
-    start, end, peak, _ = phase_of(step)
+    start = 0
+    for end, peak in PHASES:
+        if step < end or end == PHASES[-1][0]:
+            break
+        start = end
     offset = step - start
     if offset < WARM_UP:
         return peak * (offset + 1) / WARM_UP
@@ -77,11 +70,11 @@ def learning_rate(step):
     return FINAL_LEARNING_RATE + 0.5 * (peak - FINAL_LEARNING_RATE) * (1 + math.cos(math.pi * progress))
 
 
-def random_batch(images, weights, rng, patch):
+def random_batch(images, weights, rng):
     clean, noisy = [], []
     for _ in range(BATCH):
         image = images[rng.choice(len(images), p=weights)]
-        degraded, target = noise.training_pair(image, patch, rng)
+        degraded, target = noise.training_pair(image, PATCH, rng)
         noisy.append(degraded)
         clean.append(target)
 
@@ -277,7 +270,7 @@ def main():
     while step < arguments.steps:
         for group in optimizer.param_groups:
             group["lr"] = learning_rate(step)
-        noisy, clean = random_batch(images, weights, rng, phase_of(step)[3])
+        noisy, clean = random_batch(images, weights, rng)
         loss = functional.l1_loss(model(noisy), clean)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
