@@ -13,6 +13,7 @@ noise reduction and the JPEG: what that camera would have made of the scene in p
 """
 
 import dataclasses
+import functools
 import io
 
 import cv2
@@ -131,13 +132,39 @@ def add_sensor_noise(raw, camera, rng):
     return raw + rng.standard_normal(raw.shape).astype(np.float32) * np.sqrt(variance)
 
 
+# Rows of the mosaic added above and below for VNG: even, so that the Bayer pattern goes on, and more
+# than the rows VNG may shift its output by.
+VNG_MARGIN = 4
+
+
+@functools.cache
+def vng_row_shift():
+    """How many rows OpenCV's VNG shifts its output up by: two in the OpenCV of Debian 12 (a fault
+    OpenCV fixed later), which repeats the last rows and moves the picture away from the other
+    demosaickers' and the scene's. Measured on a grey step rather than assumed, so that an OpenCV
+    without the fault needs no change here."""
+    size = 32
+    step = np.full((size, size), 0.1, dtype=np.float32)
+    step[size // 2:] = 0.6
+    developed = cv2.cvtColor(np.rint(np.sqrt(step) * 255.0).astype(np.uint8), DEMOSAICKERS["vng"])
+    middle = developed[:, size // 2, 1].astype(np.float32)
+    first_bright = int(np.argmax(middle > 0.5 * (middle[0] + middle[-1])))
+    return size // 2 - first_bright
+
+
 def demosaic(raw, demosaicker):
     """Linear camera RGB from the mosaic. VNG takes 8 bits only, so it runs on a square-root encoding
-    whose steps are finest in the shadows, as a camera's raw converter keeps them."""
+    whose steps are finest in the shadows, as a camera's raw converter keeps them; the mosaic is
+    mirrored out by a margin first, so that its rows land where they belong."""
     raw = np.clip(raw, 0.0, 1.0)
     if demosaicker == "vng":
-        encoded = np.rint(np.sqrt(raw) * 255.0).astype(np.uint8)
-        return (cv2.cvtColor(encoded, DEMOSAICKERS[demosaicker]).astype(np.float32) / 255.0) ** 2
+        shift = vng_row_shift()
+        padded = np.pad(raw, ((VNG_MARGIN, VNG_MARGIN), (VNG_MARGIN, VNG_MARGIN)), mode="reflect")
+        encoded = np.rint(np.sqrt(padded) * 255.0).astype(np.uint8)
+        developed = cv2.cvtColor(encoded, DEMOSAICKERS[demosaicker])
+        top = VNG_MARGIN - shift
+        developed = developed[top:top + raw.shape[0], VNG_MARGIN:VNG_MARGIN + raw.shape[1]]
+        return (developed.astype(np.float32) / 255.0) ** 2
     encoded = np.rint(raw * 65535.0).astype(np.uint16)
     return cv2.cvtColor(encoded, DEMOSAICKERS[demosaicker]).astype(np.float32) / 65535.0
 
