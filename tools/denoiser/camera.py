@@ -148,8 +148,10 @@ def vng_row_shift():
     step[size // 2:] = 0.6
     developed = cv2.cvtColor(np.rint(np.sqrt(step) * 255.0).astype(np.uint8), DEMOSAICKERS["vng"])
     middle = developed[:, size // 2, 1].astype(np.float32)
-    first_bright = int(np.argmax(middle > 0.5 * (middle[0] + middle[-1])))
-    return size // 2 - first_bright
+    shift = size // 2 - int(np.argmax(middle > 0.5 * (middle[0] + middle[-1])))
+    if not 0 <= shift <= VNG_MARGIN:
+        raise RuntimeError(f"OpenCV's VNG shifts its output by {shift} rows, more than the margin of {VNG_MARGIN}")
+    return shift
 
 
 def demosaic(raw, demosaicker):

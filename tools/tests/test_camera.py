@@ -10,7 +10,7 @@ try:
     import cv2  # noqa: F401  (the camera needs it; without it this test is skipped)
 except ImportError:
     print("python3-opencv or python3-numpy is missing: skipped")
-    sys.exit(77)  # CTest's skip code, set in tools/CMakeLists.txt
+    sys.exit(77)  # CTest's skip code, set in tests/CMakeLists.txt
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from denoiser import camera  # noqa: E402
