@@ -32,12 +32,15 @@ from denoiser import camera, network, noise, photos  # noqa: E402
 SEED = 20261216
 PATCH = 96
 BATCH = 16
-# The run's phases: (the step it ends at, its peak learning rate). Each warms up over WARM_UP steps and
-# falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the shipped weights at half the
-# rate they were first trained at; the second restarts lower, after the network gained its full-size
-# block, and the third at the same rate, after its bottom level widened. What grows starts without
-# effect, so each phase begins from what the last one made.
-PHASES = ((12000, 5e-4), (18000, 2.5e-4), (24000, 2.5e-4))
+# The run's phases: (the step it ends at, its peak learning rate, its loss). Each warms up over WARM_UP
+# steps and falls along a cosine to FINAL_LEARNING_RATE. The first fine-tuned the shipped weights at
+# half the rate they were first trained at; the second restarts lower, after the network gained its
+# full-size block, and the third at the same rate, after its bottom level widened. What grows starts
+# without effect, so each phase begins from what the last one made. The last phase turns from the L1
+# loss, which learns fast and keeps clean detail exact, to the squared error, whose optimum is the
+# mean of what the noise leaves possible, the output that PSNR scores best.
+PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"))
+LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
 CHECKPOINT_EVERY = 50
@@ -55,14 +58,21 @@ def log(work, text):
         stream.write(line + "\n")
 
 
+def phase(step):
+    """(the step it starts at, the step it ends at, its peak learning rate, its loss) of the step's
+    phase; steps beyond the last phase belong to it."""
+    start = 0
+    for end, peak, loss in PHASES:
+        if step < end or end == PHASES[-1][0]:
+            return start, end, peak, loss
+        start = end
+    raise AssertionError("unreachable")
+
+
 def learning_rate(step):
     """Within the step's phase: a linear warm-up over its first steps, then a cosine down to the final
     rate at its end."""
-    start = 0
-    for end, peak in PHASES:
-        if step < end or end == PHASES[-1][0]:
-            break
-        start = end
+    start, end, peak, _ = phase(step)
     offset = step - start
     if offset < WARM_UP:
         return peak * (offset + 1) / WARM_UP
@@ -270,8 +280,14 @@ def main():
     while step < arguments.steps:
         for group in optimizer.param_groups:
             group["lr"] = learning_rate(step)
+        start, _, _, loss_name = phase(step)
+        if step == start and step > 0 and phase(step - 1)[3] != loss_name:
+            # Adam's moments scale with the loss's gradients, which near the optimum are far smaller for
+            # the squared error than for L1: moments carried across would hold its steps small for
+            # about a thousand steps.
+            optimizer.state.clear()
         noisy, clean = random_batch(images, weights, rng)
-        loss = functional.l1_loss(model(noisy), clean)
+        loss = LOSSES[loss_name](model(noisy), clean)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()
