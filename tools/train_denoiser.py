@@ -62,11 +62,11 @@ def phase(step):
     """(the step it starts at, the step it ends at, its peak learning rate, its loss) of the step's
     phase; steps beyond the last phase belong to it."""
     start = 0
-    for end, peak, loss in PHASES:
-        if step < end or end == PHASES[-1][0]:
+    for end, peak, loss in PHASES[:-1]:
+        if step < end:
             return start, end, peak, loss
         start = end
-    raise AssertionError("unreachable")
+    return (start, *PHASES[-1])
 
 
 def learning_rate(step):
