@@ -38,8 +38,10 @@ BATCH = 16
 # full-size block, and the third at the same rate, after its bottom level widened. What grows starts
 # without effect, so each phase begins from what the last one made. The last phase turns from the L1
 # loss, which learns fast and keeps clean detail exact, to the squared error, whose optimum is the
-# mean of what the noise leaves possible, the output that PSNR scores best.
-PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"))
+# mean of what the noise leaves possible, the output that PSNR scores best. The fifth goes on with the
+# squared error, at a higher rate, after a third of the noise became a camera's own JPEG.
+PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"),
+          (27500, 1e-4, "mse"))
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
@@ -104,12 +106,12 @@ def to_tensor(array):
     return torch.from_numpy(np.ascontiguousarray(array)).permute(2, 0, 1)[None].float() / 255.0
 
 
-def validate(model, crops):
+def validate(model, crops, real_pairs):
     """PSNR on the held-out crops (on their 384 × 384 centres, for time) of Gaussian noise of sigma 25
-    and of the benchmark's medium camera noise (mean over the crops), and of the clean crop given as it
-    is (over all crops)."""
+    and of the benchmark's medium camera noise (mean over the crops), of the clean crop given as it is
+    (over all crops), and of real cameras' photos against the mean of many shots (never trained on)."""
     rng = np.random.default_rng(SEED + 1)
-    pairs = {"sigma 25": [], "camera medium": [], "clean": []}
+    pairs = {"sigma 25": [], "camera medium": [], "clean": [], "real": real_pairs}
     for index, crop in enumerate(crops):
         offset = (crop.shape[0] - 384) // 2
         crop = crop[offset:offset + 384, offset:offset + 384]
@@ -271,8 +273,9 @@ def main():
     weights = np.array([image.shape[0] * image.shape[1] for image in images], dtype=np.float64)
     weights /= weights.sum()
     validation = photos.validation_crops()
+    real_pairs = [(noisy, mean) for _, noisy, mean in photos.real_noise_pairs()]
     log(arguments.work, f"{len(images)} training photos ({weights.size} weighted by area), "
-        f"{len(validation)} validation crops; {network.parameter_count(model)} parameters, "
+        f"{len(validation)} validation crops, {len(real_pairs)} real pairs; {network.parameter_count(model)} parameters, "
         f"{network.flops_per_pixel(model) / 1000:.1f} k FLOPs per pixel; starting from {origin}")
 
     model.train()
@@ -306,7 +309,7 @@ def main():
         if step % VALIDATE_EVERY == 0 or step == arguments.steps:
             print()
             log(arguments.work, f"step {step}: loss {smoothed:.5f}, lr {learning_rate(step):.2e}, "
-                f"validation: {validate(model, validation)}")
+                f"validation: {validate(model, validation, real_pairs)}")
     log(arguments.work, "training done")
 
 

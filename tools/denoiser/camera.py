@@ -54,6 +54,17 @@ class Camera:
     noise_reduction: float = 0.0  # a light in-camera blur of the noisy development, 0..1
     jpeg_quality: int = 0  # 0: no JPEG
     chroma_subsampling: bool = True  # JPEG 4:2:0 rather than 4:4:4
+    # A camera's own processing of the noise, which real cameras' JPEGs show: chroma noise smoothed into
+    # blotches a few pixels wide and turned down (chroma_blur pixels, chroma_gain), luma grain softened
+    # over about two pixels (luma_blur pixels). Edge-aware in the camera, so the scene keeps its edges:
+    # here it acts on the noise alone.
+    jpeg_subsampling: int = 2  # PIL's code when chroma_subsampling holds: 2 for 4:2:0, 1 for 4:2:2
+    chroma_blur: float = 0.0
+    chroma_gain: float = 1.0
+    luma_blur: float = 0.0
+    # The reference through the same JPEG: the noise-free photo as this camera's own file holds it. A
+    # camera's JPEG halves or quarters the chroma, and what it removed no denoiser can know.
+    jpeg_reference: bool = False
 
 
 def read_noise_for(shot, rng=None):
@@ -84,6 +95,46 @@ def random_camera(rng, shot_range=(1e-4, 2e-2)):
         jpeg_quality=int(rng.integers(70, 96)) if rng.random() < 0.8 else 0,
         chroma_subsampling=bool(rng.random() < 0.6),
     )
+
+
+def random_camera_body(rng):
+    """A camera of the kind whose own JPEGs people bring: a larger sensor at ISO 800 to 6400, the
+    camera's noise processing (smoothed chroma blotches, grain softened over about two pixels, as
+    measured on real pairs in bench/real_noise_study.py), light sharpening and a JPEG of quality 88 to
+    98, 4:2:2 or 4:2:0."""
+    settings = random_camera(rng, shot_range=(2e-4, 1e-2))
+    settings.chroma_blur = float(rng.uniform(1.2, 4.0))
+    settings.chroma_gain = float(rng.uniform(0.45, 1.0))
+    settings.luma_blur = float(rng.uniform(0.5, 0.85))
+    settings.noise_reduction = 0.0
+    settings.sharpening = float(rng.uniform(0.1, 0.6)) if rng.random() < 0.5 else 0.0
+    settings.jpeg_quality = int(rng.integers(88, 99)) if rng.random() < 0.9 else 0
+    settings.jpeg_subsampling = 1 if rng.random() < 0.5 else 2
+    settings.chroma_subsampling = True
+    settings.jpeg_reference = True
+    return settings
+
+
+# Luma and the two colour differences of an sRGB noise field, and back.
+RGB_TO_YCC = np.array([[0.299, 0.587, 0.114], [-0.168736, -0.331264, 0.5], [0.5, -0.418688, -0.081312]],
+                      dtype=np.float32)
+YCC_TO_RGB = np.linalg.inv(RGB_TO_YCC).astype(np.float32)
+
+
+def process_noise(noisy, reference, settings):
+    """The camera's processing of the noise: what the noisy development adds to the reference, with its
+    chroma blurred and turned down and its luma softened."""
+    if settings.chroma_blur <= 0 and settings.luma_blur <= 0:
+        return noisy
+    noise = (noisy.astype(np.float32) - reference.astype(np.float32)) @ RGB_TO_YCC.T
+    if settings.luma_blur > 0:
+        noise[:, :, 0] = cv2.GaussianBlur(noise[:, :, 0], (0, 0), settings.luma_blur,
+                                          borderType=cv2.BORDER_REFLECT)
+    if settings.chroma_blur > 0:
+        noise[:, :, 1:] = settings.chroma_gain * cv2.GaussianBlur(noise[:, :, 1:], (0, 0), settings.chroma_blur,
+                                                                  borderType=cv2.BORDER_REFLECT)
+    values = reference.astype(np.float32) + noise @ YCC_TO_RGB.T
+    return np.clip(np.rint(values), 0, 255).astype(np.uint8)
 
 
 def srgb_to_linear(values):
@@ -186,9 +237,12 @@ def develop(linear, camera, noise_reduction):
     return np.clip(np.rint(values * 255.0), 0, 255).astype(np.uint8)
 
 
-def jpeg(rgb, quality, chroma_subsampling):
+def jpeg(rgb, quality, chroma_subsampling, subsampling=2):
+    """subsampling: PIL's code of the chroma subsampling used when chroma_subsampling holds (2 for
+    4:2:0, 1 for 4:2:2)."""
     buffer = io.BytesIO()
-    Image.fromarray(rgb).save(buffer, format="JPEG", quality=quality, subsampling=2 if chroma_subsampling else 0)
+    Image.fromarray(rgb).save(buffer, format="JPEG", quality=quality,
+                              subsampling=subsampling if chroma_subsampling else 0)
     return np.asarray(Image.open(io.BytesIO(buffer.getvalue())).convert("RGB"))
 
 
@@ -198,8 +252,17 @@ def photograph(clean, camera, rng):
     reference = develop(demosaic(raw, camera.demosaicker), camera, 0.0)
     noisy = develop(demosaic(add_sensor_noise(raw, camera, rng), camera.demosaicker), camera,
                     camera.noise_reduction)
-    if camera.jpeg_quality:
-        noisy = jpeg(noisy, camera.jpeg_quality, camera.chroma_subsampling)
+    return saved(process_noise(noisy, reference, camera), reference, camera)
+
+
+def saved(noisy, reference, camera):
+    """(noisy, reference) as the camera saves the photo: through its JPEG, if it writes one; the
+    reference too where the camera says so."""
+    if not camera.jpeg_quality:
+        return noisy, reference
+    noisy = jpeg(noisy, camera.jpeg_quality, camera.chroma_subsampling, camera.jpeg_subsampling)
+    if camera.jpeg_reference:
+        reference = jpeg(reference, camera.jpeg_quality, camera.chroma_subsampling, camera.jpeg_subsampling)
     return noisy, reference
 
 
@@ -212,9 +275,7 @@ def photograph_reduced(clean, camera, rng, factor=2):
     size = (clean.shape[1] // factor, clean.shape[0] // factor)
     noisy = cv2.resize(noisy, size, interpolation=cv2.INTER_AREA)
     reference = cv2.resize(reference, size, interpolation=cv2.INTER_AREA)
-    if quality:
-        noisy = jpeg(noisy, quality, camera.chroma_subsampling)
-    return noisy, reference
+    return saved(noisy, reference, camera)
 
 
 # The camera-noise benchmark's levels, light to heavy: a phone or camera at low, middle and high ISO

@@ -1,9 +1,11 @@
 """The noise the network learns to remove, and the fixed noise the quality benchmark adds.
 
 Training noise, drawn per patch:
-- for half of the patches, a camera's own noise (camera.py): Poisson-Gaussian noise on a Bayer mosaic of
-  the photo turned back into raw light, developed again, for most with a JPEG; a quarter of these are
-  seen at half the size, where the grain is finer;
+- for a third of the patches, a camera's own JPEG (camera.random_camera_body): the camera below with
+  the camera's own processing of the noise, as real cameras' photos show it, and a JPEG of high quality;
+- for a quarter, a camera's noise as it leaves the sensor (camera.py): Poisson-Gaussian noise on a Bayer
+  mosaic of the photo turned back into raw light, developed again, for most with a JPEG; a quarter of
+  these are seen at half the size, where the grain is finer;
 - for a few, no noise at all, so that clean detail stays as it is;
 - for the rest, Gaussian noise with a sigma from 0 to 55 (of 255), independent per channel;
 - for a share of the patches, signal-dependent (Poisson-Gaussian) noise instead, whose variance grows
@@ -17,7 +19,8 @@ import numpy as np
 
 from . import camera
 
-CAMERA_SHARE = 0.5
+BODY_SHARE = 0.34
+CAMERA_SHARE = 0.26
 REDUCED_SHARE = 0.25  # of the camera's patches
 CLEAN_SHARE = 0.08
 MAX_SIGMA = 55.0
@@ -64,17 +67,25 @@ def random_crop(image, size, rng):
     return image[top:top + size, left:left + size]
 
 
+def orient(patch, rng):
+    """The patch in one of its eight orientations, at random."""
+    patch = np.rot90(patch, int(rng.integers(4)))
+    if rng.random() < 0.5:
+        patch = patch[:, ::-1]
+    return np.ascontiguousarray(patch)
+
+
 def training_pair(image, size, rng):
     """(noisy, target) patches of size × size from a random place of an 8-bit RGB photo, in a random
     orientation. The target is the clean patch, or for a camera's noise what that camera makes of it
     in perfect light."""
     choice = rng.random()
+    if choice < BODY_SHARE:
+        patch = orient(random_crop(image, size, rng), rng)
+        return camera.photograph(patch, camera.random_camera_body(rng), rng)
+    choice -= BODY_SHARE
     reduced = choice < CAMERA_SHARE * REDUCED_SHARE
-    patch = random_crop(image, 2 * size if reduced else size, rng)
-    patch = np.rot90(patch, int(rng.integers(4)))
-    if rng.random() < 0.5:
-        patch = patch[:, ::-1]
-    patch = np.ascontiguousarray(patch)
+    patch = orient(random_crop(image, 2 * size if reduced else size, rng), rng)
     if reduced:
         return camera.photograph_reduced(patch, camera.random_camera(rng), rng)
     if choice < CAMERA_SHARE:

@@ -81,3 +81,19 @@ def validation_photos():
 
 def validation_crops():
     return [crop for _, crop in validation_photos()]
+
+
+# Real cameras' photos beside the mean of many shots of the same still scene, kept outside the project
+# (shared with the other projects of this workplace). For validation and the benchmarks only: a network
+# trained on a few crops would learn them, not cameras.
+REAL_NOISE_PAIRS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                                 "shared", "data", "real-noise-pairs"))
+
+
+def real_noise_pairs(folder=REAL_NOISE_PAIRS):
+    """(name, noisy, mean) of every pair in the folder, in name order; none where the folder is absent."""
+    names = sorted(os.path.basename(path)[:-len("_real.png")]
+                   for path in glob.glob(os.path.join(folder, "*_real.png")))
+    return [(name, load_rgb(os.path.join(folder, f"{name}_real.png")),
+             load_rgb(os.path.join(folder, f"{name}_mean.png"))) for name in names
+            if os.path.exists(os.path.join(folder, f"{name}_mean.png"))]

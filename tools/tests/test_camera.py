@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The simulated camera's development keeps the scene where it is, with every demosaicker."""
+"""The simulated camera's development keeps the scene where it is, with every demosaicker, and its own
+processing of the noise leaves blotchy chroma and soft grain over the scene it was given."""
 
 import os
 import sys
@@ -50,6 +51,35 @@ class DemosaicTest(unittest.TestCase):
                 noisy, reference = camera.photograph(photo, settings, np.random.default_rng(2))
                 self.assertEqual(noisy.shape, photo.shape)
                 self.assertEqual(reference.shape, photo.shape)
+
+
+class NoiseProcessingTest(unittest.TestCase):
+    def noise(self, **processing):
+        """The luma and chroma of what the camera adds to a mid-grey photo, as (luma, chroma) fields."""
+        photo = np.full((128, 128, 3), 120, dtype=np.uint8)
+        settings = camera.Camera(shot=4e-3, read=1e-3, **processing)
+        noisy, reference = camera.photograph(photo, settings, np.random.default_rng(3))
+        ycc = (noisy.astype(np.float32) - reference) @ camera.RGB_TO_YCC.T
+        return ycc[:, :, 0], ycc[:, :, 2]
+
+    @staticmethod
+    def neighbours(field):
+        return np.corrcoef(field[:, :-2].ravel(), field[:, 2:].ravel())[0, 1]
+
+    def test_chroma_turns_blotchy_and_quieter_and_grain_softer(self):
+        luma, chroma = self.noise()
+        soft_luma, blotchy_chroma = self.noise(chroma_blur=2.5, chroma_gain=0.6, luma_blur=0.7)
+        self.assertLess(blotchy_chroma.std(), 0.5 * chroma.std())
+        self.assertGreater(self.neighbours(blotchy_chroma), self.neighbours(chroma) + 0.3)
+        self.assertGreater(self.neighbours(soft_luma), self.neighbours(luma) + 0.1)
+
+    def test_the_reference_goes_through_the_cameras_jpeg_only_when_asked(self):
+        photo = np.random.default_rng(4).integers(0, 256, (32, 32, 3), dtype=np.uint8)
+        for jpeg_reference in (False, True):
+            with self.subTest(jpeg_reference=jpeg_reference):
+                settings = camera.Camera(shot=0.0, read=0.0, jpeg_quality=90, jpeg_reference=jpeg_reference)
+                noisy, reference = camera.photograph(photo, settings, np.random.default_rng(5))
+                self.assertEqual(np.array_equal(noisy, reference), jpeg_reference)
 
 
 if __name__ == "__main__":
