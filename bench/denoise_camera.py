@@ -16,8 +16,10 @@ of a grid whose mean PSNR over the photos is highest. The table also shows what 
 there. Last, the clean crops go through the network as they are: the output must stay within 40 dB
 PSNR of the input (over all crops), so that clean detail is not painted over.
 
-Goals: the network at least 2 dB above non-local means at its best, at every level; clean photos at
-40 dB or more. --pictures writes side-by-side crops (noisy, non-local means, network; a row a level).
+Goals: the network at least 2 dB above non-local means at its best at medium and heavy noise; at light
+noise, where the JPEG alone ends close to non-local means, at least half of the way from non-local
+means at its best to what the JPEG alone leaves; clean photos at 40 dB or more. --pictures writes
+side-by-side crops (noisy, non-local means, network; a row a level).
 Uses Debian's python3-opencv, python3-skimage, python3-pil and python3-numpy.
 """
 
@@ -42,6 +44,8 @@ NLM_COLOUR_FACTORS = (1.0, 2.0)  # hColor = h × factor: a camera's chroma noise
 NLM_TEMPLATE_WINDOW = 7
 NLM_SEARCH_WINDOW = 21
 GOAL_DB = 2.0
+# Levels whose goal is a share of the way from non-local means at its best to the JPEG alone.
+GOAL_SHARE_OF_JPEG = {"light": 0.5}
 CLEAN_GOAL_DB = 40.0
 PICTURE_CROP = 192  # pixels of each crop in the pictures, shown at 2 ×
 
@@ -141,6 +145,14 @@ def picture(rows, path):
     write_rgb(path, sheet)
 
 
+def goal_lead(level, figures):
+    """The lead over non-local means at its best that the level asks for."""
+    share = GOAL_SHARE_OF_JPEG.get(level)
+    if share is None:
+        return GOAL_DB
+    return share * (mean(figures["jpeg_alone"], 0) - mean(figures["nlm"], 0))
+
+
 def main():
     arguments = parse_arguments()
     crops = photos.validation_photos()[:arguments.photos]
@@ -169,12 +181,14 @@ def main():
     for level, figures in results.items():
         lead = mean(figures["network"], 0) - mean(figures["nlm"], 0)
         figures["lead_db"] = lead
-        verdict = "met" if lead >= GOAL_DB else f"{GOAL_DB - lead:.2f} dB short"
+        goal = goal_lead(level, figures)
+        figures["goal_db"] = goal
+        verdict = "met" if lead >= goal else f"{goal - lead:.2f} dB short"
         print(f"| {level} | {mean(figures['noisy'], 0):.2f} dB / {mean(figures['noisy'], 1):.3f} "
               f"| {mean(figures['nlm'], 0):.2f} dB / {mean(figures['nlm'], 1):.3f} "
               f"({figures['nlm_h']} / {figures['nlm_colour_h']:g}) "
               f"| {mean(figures['network'], 0):.2f} dB / {mean(figures['network'], 1):.3f} "
-              f"| {lead:+.2f} dB | +{GOAL_DB:.1f} dB | {verdict} "
+              f"| {lead:+.2f} dB | {goal:+.2f} dB | {verdict} "
               f"| {mean(figures['jpeg_alone'], 0):.2f} dB / {mean(figures['jpeg_alone'], 1):.3f} |")
     clean = pooled_psnr([crop for _, crop in crops], clean_results)
     print(f"\nClean photos, output against input: {clean:.2f} dB over all crops (the lowest crop "
@@ -188,7 +202,7 @@ def main():
               f"{', '.join(arguments.levels)}): {arguments.pictures}")
     if arguments.json:
         document = {"photos": [name for name, _ in crops], "seed": SEED, "model": arguments.model,
-                    "goal_db": GOAL_DB, "levels": results,
+                    "levels": results,
                     "clean": {"psnr": clean, "per_photo": clean_figures, "goal_db": CLEAN_GOAL_DB}}
         write_json(arguments.json, document)
     return 0

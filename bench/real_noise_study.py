@@ -119,7 +119,9 @@ def gather(pairs_folder):
     rng = np.random.default_rng(SEED)
     for index in range(BODY_SAMPLES):
         crop = crops[index % len(crops)][:SIMULATED_CROP, :SIMULATED_CROP]
-        body.add(*camera.photograph(crop, camera.random_camera_body(rng), rng))
+        settings = camera.random_camera_body(rng)
+        settings.jpeg_reference = True  # the noise alone, without what the JPEG takes from the scene
+        body.add(*camera.photograph(crop, settings, rng))
     return groups
 
 

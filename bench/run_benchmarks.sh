@@ -44,6 +44,14 @@ echo "== denoiser: quality on the validation photos, Gaussian noise"
 /usr/bin/python3 "$ROOT/bench/denoise_quality.py" --build-dir "$BUILD_DIR"
 echo "== denoiser: quality on the validation photos, a camera's noise"
 /usr/bin/python3 "$ROOT/bench/denoise_camera.py" --build-dir "$BUILD_DIR"
+# Real cameras' photos beside the mean of many shots, read where they lie, outside the project.
+REAL_PAIRS="$ROOT/../shared/data/real-noise-pairs"
+if compgen -G "$REAL_PAIRS/*_real.png" > /dev/null; then
+    echo "== denoiser: quality on real cameras' photos"
+    /usr/bin/python3 "$ROOT/bench/denoise_real.py" --build-dir "$BUILD_DIR" --pairs "$REAL_PAIRS"
+else
+    echo "== denoiser: no real cameras' photos at $REAL_PAIRS: skipped"
+fi
 echo "== denoiser: speed against non-local means, and a 24-megapixel photo"
 /usr/bin/python3 "$ROOT/bench/denoise_speed.py" --build-dir "$BUILD_DIR"
 
