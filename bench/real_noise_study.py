@@ -8,8 +8,9 @@ Measures the residual (noisy minus truth, in 8-bit levels) of:
 - the real pairs (a camera's own photo minus the mean of many shots; tools/denoiser/photos.py), by camera;
 - the simulated camera at the camera benchmark's light and medium levels (camera.benchmark_camera, the
   sensor's noise developed, a JPEG of quality 90 with 4:2:0 chroma, against the development without it);
-- the simulated camera with the camera's own noise processing and JPEG (camera.random_camera_body, which
-  training draws for a third of its patches), at the noise levels of the real pairs.
+- the simulated camera with the camera's own noise processing and JPEG (camera.random_camera_body), at
+  the noise levels of the real pairs;
+- camera grain added to the clean photo (noise.grain_noisy).
 
 For each: the noise level (standard deviation per channel, and against the truth's brightness), the
 correlation between the channels' noise, how fine or blotchy it is (the correlation of neighbours one,
@@ -25,7 +26,7 @@ import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from denoiser import camera, photos  # noqa: E402
+from denoiser import camera, noise, photos  # noqa: E402
 
 SEED = 20261216
 RGB_TO_YCC = camera.RGB_TO_YCC
@@ -40,6 +41,11 @@ def residual(noisy, truth):
 
 def neighbour_correlation(field, lag):
     return float(np.corrcoef(field[:, :-lag].ravel(), field[:, lag:].ravel())[0, 1])
+
+
+def neighbours(fields):
+    """The correlation of neighbours one, two and four pixels apart, mean over the fields."""
+    return [float(np.mean([neighbour_correlation(field, lag) for field in fields])) for lag in (1, 2, 4)]
 
 
 def radial_spectrum(field, bins=24):
@@ -78,8 +84,8 @@ class Measure:
             "channel_correlation": float(np.mean([correlations[0, 1], correlations[0, 2], correlations[1, 2]])),
             "luma_sd": float(np.mean([field[:, :, 0].std() for field in ycc])),
             "chroma_sd": float(np.mean([field[:, :, 1:].std() for field in ycc])),
-            "luma_neighbours": [float(np.mean([neighbour_correlation(f[:, :, 0], lag) for f in ycc])) for lag in (1, 2, 4)],
-            "chroma_neighbours": [float(np.mean([neighbour_correlation(f[:, :, 2], lag) for f in ycc])) for lag in (1, 2, 4)],
+            "luma_neighbours": neighbours([f[:, :, 0] for f in ycc]),
+            "chroma_neighbours": neighbours([f[:, :, 2] for f in ycc]),
         }
 
     def level_by_brightness(self):
@@ -122,6 +128,10 @@ def gather(pairs_folder):
         settings = camera.random_camera_body(rng)
         settings.jpeg_reference = True  # the noise alone, without what the JPEG takes from the scene
         body.add(*camera.photograph(crop, settings, rng))
+    grain = groups.setdefault("camera grain", Measure("camera grain"))
+    for index in range(BODY_SAMPLES):
+        crop = crops[index % len(crops)][:SIMULATED_CROP, :SIMULATED_CROP]
+        grain.add(noise.grain_noisy(crop, rng), crop)
     return groups
 
 

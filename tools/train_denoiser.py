@@ -38,10 +38,8 @@ BATCH = 16
 # full-size block, and the third at the same rate, after its bottom level widened. What grows starts
 # without effect, so each phase begins from what the last one made. The last phase turns from the L1
 # loss, which learns fast and keeps clean detail exact, to the squared error, whose optimum is the
-# mean of what the noise leaves possible, the output that PSNR scores best. The fifth goes on with the
-# squared error, at a higher rate, after a third of the noise became a camera's own JPEG.
-PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"),
-          (27500, 1e-4, "mse"))
+# mean of what the noise leaves possible, the output that PSNR scores best.
+PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"))
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
@@ -275,7 +273,8 @@ def main():
     validation = photos.validation_crops()
     real_pairs = [(noisy, mean) for _, noisy, mean in photos.real_noise_pairs()]
     log(arguments.work, f"{len(images)} training photos ({weights.size} weighted by area), "
-        f"{len(validation)} validation crops, {len(real_pairs)} real pairs; {network.parameter_count(model)} parameters, "
+        f"{len(validation)} validation crops, {len(real_pairs)} real pairs; "
+        f"{network.parameter_count(model)} parameters, "
         f"{network.flops_per_pixel(model) / 1000:.1f} k FLOPs per pixel; starting from {origin}")
 
     model.train()

@@ -62,8 +62,8 @@ class Camera:
     chroma_blur: float = 0.0
     chroma_gain: float = 1.0
     luma_blur: float = 0.0
-    # The reference through the same JPEG: the noise-free photo as this camera's own file holds it. A
-    # camera's JPEG halves or quarters the chroma, and what it removed no denoiser can know.
+    # The reference through the same JPEG, for measuring the noise alone. Not for training: a target
+    # whose chroma the JPEG halved teaches the network to halve the chroma of every photo.
     jpeg_reference: bool = False
 
 
@@ -102,7 +102,7 @@ def random_camera_body(rng):
     camera's noise processing (smoothed chroma blotches, grain softened over about two pixels, as
     measured on real pairs in bench/real_noise_study.py), light sharpening and a JPEG of quality 88 to
     98, 4:2:2 or 4:2:0."""
-    settings = random_camera(rng, shot_range=(2e-4, 1e-2))
+    settings = random_camera(rng, shot_range=(5e-4, 1e-2))
     settings.chroma_blur = float(rng.uniform(1.2, 4.0))
     settings.chroma_gain = float(rng.uniform(0.45, 1.0))
     settings.luma_blur = float(rng.uniform(0.5, 0.85))
@@ -111,7 +111,6 @@ def random_camera_body(rng):
     settings.jpeg_quality = int(rng.integers(88, 99)) if rng.random() < 0.9 else 0
     settings.jpeg_subsampling = 1 if rng.random() < 0.5 else 2
     settings.chroma_subsampling = True
-    settings.jpeg_reference = True
     return settings
 
 
