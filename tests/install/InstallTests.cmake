@@ -37,13 +37,14 @@ endif()
 add_test(NAME install_bash_completion
     COMMAND ${install_test_dir}/completion_test.sh ${PROJECT_SOURCE_DIR}/resources/linux/lumivane-denoise.bash-completion)
 
+# The package is made from an ordinary build; a sanitizer build's would only repeat it, more slowly.
 find_program(dpkg_shlibdeps dpkg-shlibdeps)
-if(dpkg_shlibdeps AND TARGET lumivane_man_pages)
+if(dpkg_shlibdeps AND TARGET lumivane_man_pages AND NOT LUMIVANE_SANITIZE)
     add_test(NAME install_and_package
         COMMAND ${install_test_dir}/package_test.sh ${CMAKE_BINARY_DIR}
                 ${PROJECT_SOURCE_DIR}/tests/data/imaging_resize_40x30_to_93x70.png ${PROJECT_VERSION} ${LUMIVANE_APP_ID})
     # Packing and compressing takes a while on a busy machine.
-    set_tests_properties(install_and_package PROPERTIES TIMEOUT 900)
+    set_tests_properties(install_and_package PROPERTIES TIMEOUT 1800)
 else()
     message(STATUS "dpkg-shlibdeps (Debian: dpkg-dev) or help2man not found: the package is not tried")
 endif()

@@ -32,10 +32,14 @@ check_installation() {  # root prefix
     done
     local share="$root$prefix/share"
     for file in "applications/$APP_ID.desktop" "metainfo/$APP_ID.metainfo.xml" \
-        "icons/hicolor/scalable/apps/$APP_ID.svg" "icons/hicolor/48x48/apps/$APP_ID.png" \
-        "icons/hicolor/256x256/apps/$APP_ID.png" bash-completion/completions/lumivane-denoise \
-        man/man1/lumivane.1 man/man1/lumivane-denoise.1; do
+        bash-completion/completions/lumivane-denoise man/man1/lumivane.1 man/man1/lumivane-denoise.1; do
         [[ -f "$share/$file" ]] || fail "share/$file is missing"
+    done
+    # The icon that the desktop entry names, in the theme: scalable and at the usual sizes.
+    local icon
+    icon="$(sed -n 's/^Icon=//p' "$share/applications/$APP_ID.desktop" 2> /dev/null)"
+    for file in scalable/apps/"$icon".svg {16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256,512x512}/apps/"$icon".png; do
+        [[ -f "$share/icons/hicolor/$file" ]] || fail "the entry's icon $file is not in the hicolor theme"
     done
     for page in "$share"/man/man1/lumivane*.1; do
         # A man page spells the hyphens of a path "\-"; the scratch folders' names hold none.
