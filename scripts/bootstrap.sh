@@ -6,6 +6,9 @@
 #   PURPOSE=run scripts/bootstrap.sh
 #                                   only what running the two programs needs: no test tools, no
 #                                   test programs (./run.sh); PURPOSE=test is the default (./test.sh)
+#   PURPOSE=package scripts/bootstrap.sh
+#                                   what running needs, the man pages and the tools that make the
+#                                   Debian package (scripts/install_package.sh)
 #   BUILD_DIR=build-asan SANITIZE=address scripts/bootstrap.sh
 #                                   build into another folder, with sanitizers (address or thread)
 #   BUILD_TARGETS="a b" scripts/bootstrap.sh    build only these targets (and what they need)
@@ -20,8 +23,8 @@ SANITIZE="${SANITIZE:-}"
 BUILD_TARGETS="${BUILD_TARGETS:-}"
 WARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}"
 PURPOSE="${PURPOSE:-test}"
-if [[ "$PURPOSE" != run && "$PURPOSE" != test ]]; then
-    echo "PURPOSE must be run or test, not $PURPOSE" >&2
+if [[ "$PURPOSE" != run && "$PURPOSE" != test && "$PURPOSE" != package ]]; then
+    echo "PURPOSE must be run, test or package, not $PURPOSE" >&2
     exit 1
 fi
 
@@ -31,18 +34,25 @@ RUN_PACKAGES=(
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
     libvips-dev libexif-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core
 )
+# What making the Debian package adds: the man pages' generator and dpkg-shlibdeps.
+PACKAGE_PACKAGES=(help2man dpkg-dev)
 # What the tests add: GoogleTest and the benchmarks' library, the model generators, the format check,
-# the X test tools and the Windows cross build under Wine.
+# the X test tools, the Windows cross build under Wine, and the checks of the installation (desktop
+# entry, AppStream metadata, man pages, the package).
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-onnx python3-numpy python3-pil clang-format
     xvfb x11-utils xauth imagemagick xdotool
     g++-mingw-w64-x86-64 googletest wine64
+    "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db shared-mime-info bash-completion
 )
 DEBIAN_PACKAGES=("${RUN_PACKAGES[@]}")
 [[ "$PURPOSE" == test ]] && DEBIAN_PACKAGES+=("${TEST_PACKAGES[@]}")
+[[ "$PURPOSE" == package ]] && DEBIAN_PACKAGES+=("${PACKAGE_PACKAGES[@]}")
 # The programs, their resources and the shipped denoiser: all that running needs of the build.
 RUN_TARGETS="lumivane lumivane-denoise lumivane_runtime_files lumivane_shipped_model"
+# What the package adds: the man pages.
+PACKAGE_TARGETS="$RUN_TARGETS lumivane_man_pages"
 
 # ONNX Runtime headers: Debian's libonnxruntime-dev from the trixie suite (Debian 12 lacks it).
 ORT_DEV_PACKAGE="libonnxruntime-dev"
@@ -142,7 +152,7 @@ install_onnxruntime_library() {
     for entry in "${ORT_FILES[@]}"; do
         read -r member sha <<< "$entry"
         # The Windows runtime serves only the cross build of the tests.
-        [[ "$PURPOSE" == run && "$member" == */win32/* ]] && continue
+        [[ "$PURPOSE" != test && "$member" == */win32/* ]] && continue
         has_sha256 "$lib_dir/$(basename "$member")" "$sha" || missing+=("$member")
     done
     [[ ${#missing[@]} -eq 0 ]] && return
@@ -173,7 +183,7 @@ configure_and_build() {
         command -v ccache > /dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         # A sanitizer build serves the tests alone: no benchmarks. A build for running has neither.
         [[ -n "$SANITIZE" ]] && extra+=(-DLUMIVANE_BUILD_BENCHMARKS=OFF)
-        [[ "$PURPOSE" == run ]] && extra+=(-DLUMIVANE_BUILD_TESTS=OFF -DLUMIVANE_BUILD_BENCHMARKS=OFF)
+        [[ "$PURPOSE" != test ]] && extra+=(-DLUMIVANE_BUILD_TESTS=OFF -DLUMIVANE_BUILD_BENCHMARKS=OFF)
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
             -DLUMIVANE_ONNXRUNTIME_ROOT="$DEPS/onnxruntime" -DLUMIVANE_SANITIZE="$SANITIZE" \
             -DLUMIVANE_WARNINGS_AS_ERRORS="$WARNINGS_AS_ERRORS" "${extra[@]}"
@@ -189,8 +199,14 @@ configure_and_build() {
         [[ -n "$SANITIZE" ]] && benchmarks=OFF
         cmake -S "$ROOT" -B "$BUILD_DIR" -DLUMIVANE_BUILD_TESTS=ON -DLUMIVANE_BUILD_BENCHMARKS="$benchmarks"
     fi
+    # A folder configured before help2man was installed finds it now, and with it the man pages.
+    if [[ "$PURPOSE" != run ]] && grep -qE '^LUMIVANE_HELP2MAN(:[A-Z]+)?=.*NOTFOUND$' "$BUILD_DIR/CMakeCache.txt"; then
+        log "looking for help2man again in $BUILD_DIR"
+        cmake -S "$ROOT" -B "$BUILD_DIR"
+    fi
     local build_targets="$BUILD_TARGETS"
     [[ -z "$build_targets" && "$PURPOSE" == run ]] && build_targets="$RUN_TARGETS"
+    [[ -z "$build_targets" && "$PURPOSE" == package ]] && build_targets="$PACKAGE_TARGETS"
     local targets=()
     [[ -n "$build_targets" ]] && read -r -a targets <<< "$build_targets" && targets=(--target "${targets[@]}")
     cmake --build "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"

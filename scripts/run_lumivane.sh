@@ -9,22 +9,20 @@ BIN="$ROOT/build/bin"
 export APPDATA="${LUMIVANE_APPDATA:-$ROOT/.run/AppData}"
 mkdir -p "$APPDATA"
 
-# Without a model of one's own, the shipped denoiser serves. Its name sorts after any other name that
-# the model choice accepts, so a real SCUNet-GAN.onnx, or any other *scunet*.onnx the user adds, comes first.
+# Without a model of one's own in the model folder, both programs use the network shipped beside them
+# (build/bin/models). A SCUNet-GAN.onnx, or any other *scunet*.onnx placed there, comes first.
 MODEL_DIR="$APPDATA/IN-VRELSOFT-TI/AI-Bibliothek"
-SHIPPED_MODEL="$BIN/models/lumivane-denoiser.onnx"
-STAND_IN="$MODEL_DIR/zz-lumivane-denoiser-scunet-stand-in.onnx"
 DEMO_MODEL="$BIN/models/lumivane-demo-bilateral.onnx"
 # Earlier versions installed the demo filter under the real model's name; the network replaces it.
 if [[ -f "$DEMO_MODEL" ]] && cmp -s "$DEMO_MODEL" "$MODEL_DIR/SCUNet-GAN.onnx"; then
     rm -f "$MODEL_DIR/SCUNet-GAN.onnx"
 fi
-if [[ -f "$SHIPPED_MODEL" ]] && ! compgen -G "$MODEL_DIR/*.[oO][nN][nN][xX]" > /dev/null; then
-    mkdir -p "$MODEL_DIR"
-    cp "$SHIPPED_MODEL" "$STAND_IN"
-    echo "[run] installed the shipped denoiser as $STAND_IN (a SCUNet-GAN.onnx placed there takes precedence)"
-elif [[ -f "$SHIPPED_MODEL" && -f "$STAND_IN" ]] && ! cmp -s "$SHIPPED_MODEL" "$STAND_IN"; then
-    cp "$SHIPPED_MODEL" "$STAND_IN"  # a newer build's network
+# Earlier versions also copied the shipped network there under a name of their own; that copy would
+# now hide a newer network.
+STAND_IN="$MODEL_DIR/zz-lumivane-denoiser-scunet-stand-in.onnx"
+if [[ -f "$STAND_IN" ]]; then
+    rm -f "$STAND_IN"
+    echo "[run] removed $STAND_IN: the shipped network now serves from beside the program"
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -33,7 +31,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         exit 2
     fi
     RESULTS="$ROOT/.run/results"
-    echo "[run] no display: denoising with lumivane-denoise and the model in $MODEL_DIR"
+    echo "[run] no display: denoising with lumivane-denoise (the model in $MODEL_DIR, else the shipped network)"
     status=0
     "$BIN/lumivane-denoise" --output-dir "$RESULTS" -- "$@" || status=$?
     if [[ $status -eq 0 ]]; then

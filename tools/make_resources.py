@@ -35,23 +35,51 @@ def gradient_square(size, radius):
     return ramp
 
 
-def sparkle(draw, cx, cy, reach, waist, fill):
+# The mark's tile corner radius and its sparks (centre x, centre y, reach, waist, opacity 0..255), all
+# lengths in fractions of the tile's side.
+TILE_RADIUS = 0.24
+SPARKS = [(0.45, 0.55, 0.33, 0.075, 255), (0.74, 0.26, 0.14, 0.035, 225)]
+
+
+def sparkle_points(cx, cy, reach, waist):
     """A four-pointed star: the clean, noise-free spark of the mark."""
-    points = [
+    return [
         (cx, cy - reach), (cx + waist, cy - waist), (cx + reach, cy), (cx + waist, cy + waist),
         (cx, cy + reach), (cx - waist, cy + waist), (cx - reach, cy), (cx - waist, cy - waist),
     ]
-    draw.polygon(points, fill=fill)
 
 
 def mark(size):
     """The app's mark at size x size pixels: a gradient tile with a large and a small spark."""
     big = size * SUPERSAMPLE
-    tile = gradient_square(big, radius=round(big * 0.24))
+    tile = gradient_square(big, radius=round(big * TILE_RADIUS))
     draw = ImageDraw.Draw(tile)
-    sparkle(draw, big * 0.45, big * 0.55, big * 0.33, big * 0.075, (255, 255, 255, 255))
-    sparkle(draw, big * 0.74, big * 0.26, big * 0.14, big * 0.035, (255, 255, 255, 225))
+    for cx, cy, reach, waist, opacity in SPARKS:
+        draw.polygon(sparkle_points(big * cx, big * cy, big * reach, big * waist), fill=(255, 255, 255, opacity))
     return tile.resize((size, size), Image.LANCZOS)
+
+
+def mark_svg():
+    """The same mark as a scalable drawing, for the desktop's icon theme."""
+    side = 256
+    hex_colour = lambda rgb: "#%02x%02x%02x" % rgb
+    sparks = "\n".join(
+        '  <polygon fill="#ffffff" fill-opacity="%.3g" points="%s"/>' % (
+            opacity / 255, " ".join("%g,%g" % (round(x * side, 2), round(y * side, 2))
+                                    for x, y in sparkle_points(cx, cy, reach, waist)))
+        for cx, cy, reach, waist, opacity in SPARKS)
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="{side}" height="{side}" viewBox="0 0 {side} {side}">
+  <defs>
+    <linearGradient id="tile" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="{hex_colour(GREEN)}"/>
+      <stop offset="1" stop-color="{hex_colour(VIOLET)}"/>
+    </linearGradient>
+  </defs>
+  <rect width="{side}" height="{side}" rx="{round(side * TILE_RADIUS, 2):g}" fill="url(#tile)"/>
+{sparks}
+</svg>
+"""
 
 
 def make_logo():
@@ -87,6 +115,23 @@ def make_icon():
     images = [mark(size) for size in sizes]
     images[0].save(RESOURCES / "_VREL_icon.ico", format="ICO", sizes=[(s, s) for s in sizes],
                    append_images=images[1:])
+
+
+# The sizes of the PNG icons in the desktop's icon theme (hicolor), beside the scalable one.
+THEME_ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
+
+
+def make_theme_icons():
+    """The icon of the desktop entry: resources/linux/icons/hicolor/<size>/apps/lumivane.png and
+    scalable/apps/lumivane.svg; the installation renames them to the application's id."""
+    theme = RESOURCES / "linux" / "icons" / "hicolor"
+    for size in THEME_ICON_SIZES:
+        folder = theme / f"{size}x{size}" / "apps"
+        folder.mkdir(parents=True, exist_ok=True)
+        mark(size).save(folder / "lumivane.png", optimize=True)
+    folder = theme / "scalable" / "apps"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "lumivane.svg").write_text(mark_svg(), encoding="utf-8", newline="\n")
 
 
 STYLE = """
@@ -338,6 +383,7 @@ def main():
     RESOURCES.mkdir(exist_ok=True)
     make_logo()
     make_icon()
+    make_theme_icons()
     for language, page in PAGES.items():
         make_page(language, page)
 

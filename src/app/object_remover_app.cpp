@@ -113,7 +113,7 @@ ObjectRemoverApp::ObjectRemoverApp(const CommandLineOptions& options) : QMainWin
         },
         WorkspaceLaunch{.integrated_mode = integrated_mode_,
                         .output_path = options.output_path,
-                        .model = {VREL_AI_DIR, VREL_AI_PATH}});
+                        .model = {VREL_AI_DIR, VREL_AI_PATH, shipped_model_path()}});
 
     // The program icon.
     placement_->_schedule_windows_program_icon(*toolkit_window_);

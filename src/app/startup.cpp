@@ -98,6 +98,7 @@ int run_lumivane(int argc, char** argv) {
     static int toolkit_argc = 1;
     QApplication application(toolkit_argc, toolkit_argv.data());
     QApplication::setApplicationName("Lumivane");
+    QApplication::setDesktopFileName(QStringLiteral(LUMIVANE_APP_ID));
     try {
         return run_from_splash_to_event_loop(options);
     } catch (...) {

@@ -76,13 +76,9 @@ std::optional<std::filesystem::path> tool_model_path(const DenoiseToolOptions& o
     if (options.model) {
         return is_file(*options.model) ? options.model : std::nullopt;
     }
-    for (const std::filesystem::path& candidate :
-         {_resolve_denoise_model_path({VREL_AI_DIR, VREL_AI_PATH}), shipped_model_path()}) {
-        if (is_file(candidate)) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+    std::filesystem::path chosen =
+        _resolve_denoise_model_path({VREL_AI_DIR, VREL_AI_PATH, shipped_model_path()});
+    return is_file(chosen) ? std::optional(std::move(chosen)) : std::nullopt;
 }
 
 int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem::path& model_path,

@@ -1,7 +1,9 @@
 #include "engine/model_choice.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/utf8_text.h"
@@ -63,9 +65,8 @@ bool names_the_model(std::u32string lowered) {
     return lowered.find(MODEL_NAME_MARK) != std::u32string::npos;
 }
 
-}  // namespace
-
-std::filesystem::path _resolve_denoise_model_path(const ModelLocation& model) {
+// The model that the user's folder offers: the expected file, else the first file with the mark.
+std::optional<std::filesystem::path> model_in_folder(const ModelLocation& model) {
     try {
         if (std::filesystem::is_regular_file(model.expected_file)) {
             return model.expected_file;
@@ -88,10 +89,24 @@ std::filesystem::path _resolve_denoise_model_path(const ModelLocation& model) {
             }
         }
     } catch (const std::exception&) {
-        // The checks and the listing throw for a missing or unreadable folder; callers rely on an
-        // answer, and such a folder holds no model but the expected one.
+        // The checks and the listing throw for a missing or unreadable folder; such a folder offers
+        // no model.
     }
-    return model.expected_file;
+    return std::nullopt;
+}
+
+bool is_file_quietly(const std::filesystem::path& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::filesystem::path _resolve_denoise_model_path(const ModelLocation& model) {
+    if (auto chosen = model_in_folder(model)) {
+        return *std::move(chosen);
+    }
+    return is_file_quietly(model.shipped_file) ? model.shipped_file : model.expected_file;
 }
 
 }  // namespace lumivane

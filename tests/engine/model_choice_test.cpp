@@ -66,5 +66,44 @@ TEST(ModelChoice, LooksInTheGivenFolderAgainAtEachCall) {
     EXPECT_EQ(_resolve_denoise_model_path(model), model.folder / "my-SCUNet.onnx");
 }
 
+TEST(ModelChoice, TheShippedNetworkServesOnlyWhenTheFolderOffersNoModel) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;  // in the model folder; none: the folder does not exist
+        bool shipped_exists;
+        std::string expected;  // a file of the folder, "shipped", or empty: the expected path
+    } cases[] = {
+        {"no model folder at all", {}, true, "shipped"},
+        {"a folder without any accepted name", {"denoiser.onnx", "notes.txt"}, true, "shipped"},
+        {"the user's own SCUNet-GAN.onnx comes first", {"SCUNet-GAN.onnx"}, true, "SCUNet-GAN.onnx"},
+        {"any scunet model of the user's comes first", {"my_scunet.onnx"}, true, "my_scunet.onnx"},
+        {"nothing ships and nothing is found", {"denoiser.onnx"}, false, ""},
+    };
+    for (const auto& c : cases) {
+        testing::TemporaryDirectory root;
+        const fs::path directory = root / "AI-Bibliothek";
+        for (const auto& file : c.files) {
+            testing::write_file(directory / file, "model");
+        }
+        const fs::path shipped = root / "program" / "models" / "lumivane-denoiser.onnx";
+        if (c.shipped_exists) {
+            testing::write_file(shipped, "network");
+        }
+        const ModelLocation model{directory, directory / "SCUNet-GAN.onnx", shipped};
+        const fs::path expected = c.expected.empty()        ? model.expected_file
+                                  : c.expected == "shipped" ? shipped
+                                                            : directory / c.expected;
+        EXPECT_EQ(_resolve_denoise_model_path(model), expected) << c.what;
+    }
+}
+
+TEST(ModelChoice, AFolderInPlaceOfTheShippedNetworkIsNoModel) {
+    testing::TemporaryDirectory root;
+    const ModelLocation model{root / "AI-Bibliothek", root / "AI-Bibliothek" / "SCUNet-GAN.onnx",
+                              root / "lumivane-denoiser.onnx"};
+    fs::create_directories(model.shipped_file);
+    EXPECT_EQ(_resolve_denoise_model_path(model), model.expected_file);
+}
+
 }  // namespace
 }  // namespace lumivane
