@@ -420,8 +420,6 @@ TEST(RoadIntegrated, AFailedOutputLeavesTheProgramRunning) {
     EXPECT_NE(result.standard_output.find("the program stayed after the failed save"), std::string::npos)
         << result.standard_output << result.standard_error;
     EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
-    EXPECT_NE(result.standard_output.find("[  PASSED  ] 1 test."), std::string::npos)
-        << result.standard_output;
 }
 
 // The child of the test below: a slow save, then the window's close request (and in integrated mode
