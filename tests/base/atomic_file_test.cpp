@@ -9,12 +9,15 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/text_file.h"
+#include "base/utf8_text.h"
 #include "support/test_support.h"
 
 namespace lumivane {
@@ -68,6 +71,37 @@ TEST(AtomicFile, AMissingFolderIsReportedWithTheTargetsName) {
     EXPECT_TRUE(names_in(folder.path()).empty());
 }
 
+// A folder that takes no new file fails at once with the system's reason, not after a hundred names.
+TEST(AtomicFile, AFolderThatTakesNoFileGivesTheSystemsReason) {
+    testing::TemporaryDirectory folder;
+    testing::write_file(folder / "a-file", "x");
+    struct Case {
+        fs::path target;
+        int error;
+    };
+    std::vector<Case> cases = {{folder / "gone" / "out.txt", ENOENT}};
+#ifndef _WIN32
+    cases.push_back({folder / "a-file" / "out.txt", ENOTDIR});
+    fs::create_directory(folder / "read-only");
+    fs::permissions(folder / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    if (access((folder / "read-only").c_str(), W_OK) != 0) {  // the superuser may write anywhere
+        cases.push_back({folder / "read-only" / "out.txt", EACCES});
+    }
+#endif
+    for (const auto& c : cases) {
+        try {
+            replace_file_atomically(c.target, "x");
+            ADD_FAILURE() << c.target << ": no failure reported";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()), "cannot write " + quoted_path(c.target) + ": " +
+                                                       std::system_category().message(c.error));
+        }
+    }
+#ifndef _WIN32
+    fs::permissions(folder / "read-only", fs::perms::owner_all);
+#endif
+}
+
 TEST(AtomicFile, TheEndOfTheProcessRemovesTheTemporaryFilesStillOpen) {
     testing::TemporaryDirectory folder;
     AtomicFile file(folder / "result.png");
@@ -90,7 +124,7 @@ TEST(AtomicFile, TheLongestNameWorks) {
 
 // A rename would replace a device, a pipe or a socket by a plain file (/dev/null would become a
 // photo, the reader of a pipe would wait for good): they are refused and left as they are.
-TEST(AtomicFile, ADevicePipeOrSocketAtTheTargetIsLeftAsItIs) {
+TEST(AtomicFile, APipeOrSocketAtTheTargetIsLeftAsItIs) {
     testing::TemporaryDirectory folder;
     std::vector<std::pair<fs::path, fs::file_type>> specials;
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
@@ -105,11 +139,6 @@ TEST(AtomicFile, ADevicePipeOrSocketAtTheTargetIsLeftAsItIs) {
     ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     specials.emplace_back(folder / "socket", fs::file_type::socket);
 
-    // A device like /dev/null of its own; only the superuser may make one.
-    if (mknod((folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        specials.emplace_back(folder / "null", fs::file_type::character);
-    }
-
     for (const auto& [target, type] : specials) {
         try {
             replace_file_atomically(target, "a photo");
@@ -122,6 +151,45 @@ TEST(AtomicFile, ADevicePipeOrSocketAtTheTargetIsLeftAsItIs) {
     }
     close(listener);
     EXPECT_EQ(names_in(folder.path()).size(), specials.size()) << "a temporary file was left behind";
+}
+
+// A device like /dev/null of its own; only the superuser may make one.
+TEST(AtomicFile, ADeviceAtTheTargetIsLeftAsItIs) {
+    testing::TemporaryDirectory folder;
+    const fs::path null = folder / "null";
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no character devices: only the superuser may make one";
+    }
+    try {
+        replace_file_atomically(null, "a photo");
+        ADD_FAILURE() << "the device was replaced";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("not a regular file"), std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"null"});
+}
+
+// A pipe made at the target while the file is written (a photo takes seconds to encode) is refused
+// at the rename as well, and the temporary file goes.
+TEST(AtomicFile, APipeMadeAtTheTargetWhileWritingIsLeftAsItIs) {
+    testing::TemporaryDirectory folder;
+    const fs::path target = folder / "result.png";
+    {
+        AtomicFile file(target);
+        file.write("a photo");
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+        try {
+            file.commit();
+            ADD_FAILURE() << "the pipe was replaced";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find("not a regular file"), std::string::npos)
+                << failure.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"result.png"});
 }
 #endif
 

@@ -41,6 +41,8 @@ TEST(DenoiseArguments, RejectsWhatItCannotRun) {
         {"only-input.png"},
         {"a.png", "b.png", "c.png"},
         {"--output-dir", "out"},
+        {"--output-dir=", "a.png"},  // an unset variable: the results would land in the current folder
+        {"--format", "jpg", "a.png", "b.png"},  // OUTPUT's extension names the format
         {"--strength", "101", "a.png", "b.png"},
         {"--strength", "-1", "a.png", "b.png"},
         {"--strength", "ten", "a.png", "b.png"},

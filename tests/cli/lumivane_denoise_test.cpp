@@ -168,6 +168,24 @@ TEST_F(LumivaneDenoiseTest, WritesEachPhotoIntoTheOutputFolderAndNamesEachFailur
         << "no temporary files are left behind";
 }
 
+// In a batch, the warning about black pixels names the photo whose result has them, and no later one.
+TEST_F(LumivaneDenoiseTest, TheBlackPixelWarningNamesOnlyThePhotoWithThem) {
+    // The model takes the square root of each value less a quarter: only dark values give NaN.
+    const fs::path dark = write_photo("dark.png", reference::test_photo(30, 20));
+    const fs::path bright =
+        write_photo("bright.png", Photo(30, 20, std::vector<std::uint8_t>(30 * 20 * 3, 200)));
+
+    const ProcessResult result = run({"--model", model("nan_output_open.onnx").string(), "--output-dir",
+                                      (folder_ / "results").string(), dark.string(), bright.string()});
+
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::string warning = ": warning: the model gave not-a-number values";
+    EXPECT_NE(result.standard_error.find(dark.string() + warning), std::string::npos)
+        << result.standard_error;
+    EXPECT_EQ(result.standard_error.find(bright.string() + warning), std::string::npos)
+        << result.standard_error;
+}
+
 TEST_F(LumivaneDenoiseTest, NeverWritesOverAnInputPhoto) {
     const fs::path input = write_photo("photo.png", reference::test_photo(20, 10));
     const std::string before = testing::read_file(input);
@@ -534,50 +552,43 @@ TEST_F(LumivaneDenoiseTest, ASignalDuringTheSaveEndsAtOnceAndLeavesNothingBehind
     }
 }
 
-// Nothing but a regular file is read as a photo: a device or a pipe might never end (/dev/zero) or
-// never deliver, and the decoder would spin or wait for good. The same devices are never replaced
-// by a result either. /dev/stdin taken from a file is a regular file and works.
-TEST_F(LumivaneDenoiseTest, DevicesAndPipesAreNeitherReadNorReplaced) {
+// Runs the tool with a special file (a device, a pipe, a link to one) as the photo and then as the
+// result: each time it is refused, nothing is written, and it stays as it is.
+void expect_neither_read_nor_replaced(const fs::path& special, const fs::path& photo,
+                                      const fs::path& folder) {
+    const fs::path program = testing::bin_directory() / "lumivane-denoise";
+    const std::string model = (testing::test_models_directory() / "identity_open.onnx").string();
+    const std::string appdata = "APPDATA=" + (folder / "appdata").string();
+    const fs::path output = folder / "out.png";
+    // A refused input ends at once; the time limit only keeps a regression from hanging the suite.
+    const ProcessResult read = testing::run_program(
+        program, {"--model", model, special.string(), output.string()}, {appdata}, 60000);
+    EXPECT_FALSE(read.timed_out) << special;
+    EXPECT_EQ(read.exit_status, 1) << special;
+    EXPECT_NE(read.standard_error.find("not a regular file"), std::string::npos) << read.standard_error;
+    EXPECT_FALSE(fs::exists(output));
+
+    const ProcessResult written =
+        testing::run_program(program, {"--model", model, photo.string(), special.string()}, {appdata}, 60000);
+    EXPECT_FALSE(written.timed_out) << special;
+    EXPECT_EQ(written.exit_status, 1) << special;
+    EXPECT_NE(written.standard_error.find("not a regular file"), std::string::npos) << written.standard_error;
+    const fs::file_status status = fs::status(special);
+    EXPECT_TRUE(fs::is_fifo(status) || fs::is_character_file(status)) << special << " was replaced";
+}
+
+// Nothing but a regular file is read as a photo: a pipe might never deliver, and the decoder would
+// wait for good. Nor is a pipe replaced by a result. /dev/stdin taken from a file is a regular file
+// and works.
+TEST_F(LumivaneDenoiseTest, PipesAreNeitherReadNorReplaced) {
     const fs::path photo = write_photo("in.png", reference::test_photo(20, 10));
     // Named as photos, so that the name's format passes and the file's kind is what refuses them.
     const fs::path pipe = folder_ / "pipe.png";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::vector<fs::path> specials = {pipe};
-    // A device like /dev/zero (input) and /dev/null (output) of its own; only the superuser may make one.
-    const fs::path zero = folder_ / "zero.png";
-    const fs::path null = folder_ / "null.png";
-    const bool devices = mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 &&
-                         mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    if (devices) {
-        specials.insert(specials.end(), {zero, null});
-    } else {
-        std::cerr << "[ INFO     ] no character devices: mknod is not permitted here\n";
-    }
     fs::create_symlink(pipe, folder_ / "link-to-pipe.png");
-    specials.push_back(folder_ / "link-to-pipe.png");
-
-    for (const fs::path& special : specials) {
-        const fs::path output = folder_ / "out.png";
-        // A refused input ends at once; the time limit only keeps a regression from hanging the suite.
-        const ProcessResult read = testing::run_program(
-            program(), {"--model", model("identity_open.onnx").string(), special.string(), output.string()},
-            {"APPDATA=" + (folder_ / "appdata").string()}, 60000);
-        EXPECT_FALSE(read.timed_out) << special;
-        EXPECT_EQ(read.exit_status, 1) << special;
-        EXPECT_NE(read.standard_error.find("not a regular file"), std::string::npos) << read.standard_error;
-        EXPECT_FALSE(fs::exists(output));
-
-        const ProcessResult written = testing::run_program(
-            program(), {"--model", model("identity_open.onnx").string(), photo.string(), special.string()},
-            {"APPDATA=" + (folder_ / "appdata").string()}, 60000);
-        EXPECT_FALSE(written.timed_out) << special;
-        EXPECT_EQ(written.exit_status, 1) << special;
-        EXPECT_NE(written.standard_error.find("not a regular file"), std::string::npos)
-            << written.standard_error;
-        const fs::file_status status = fs::status(special);
-        EXPECT_TRUE(fs::is_fifo(status) || fs::is_character_file(status)) << special << " was replaced";
+    for (const fs::path& special : {pipe, folder_ / "link-to-pipe.png"}) {
+        expect_neither_read_nor_replaced(special, photo, folder_.path());
     }
-    EXPECT_EQ(fs::status(null).type(), devices ? fs::file_type::character : fs::file_type::not_found);
 
     const fs::path output = folder_ / "from-stdin.png";
     const pid_t child = spawn_tool(
@@ -585,6 +596,22 @@ TEST_F(LumivaneDenoiseTest, DevicesAndPipesAreNeitherReadNorReplaced) {
     ASSERT_GT(child, 0);
     EXPECT_EQ(exit_status_of(child), 0);
     EXPECT_TRUE(decode_photo(output) == decode_photo(photo));
+}
+
+// The same for devices: one like /dev/zero would never end as a photo, one like /dev/null would
+// become a plain file if a result replaced it.
+TEST_F(LumivaneDenoiseTest, CharacterDevicesAreNeitherReadNorReplaced) {
+    const fs::path zero = folder_ / "zero.png";
+    const fs::path null = folder_ / "null.png";
+    if (mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0 ||
+        mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no character devices: only the superuser may make one";
+    }
+    const fs::path photo = write_photo("in.png", reference::test_photo(20, 10));
+    for (const fs::path& special : {zero, null}) {
+        expect_neither_read_nor_replaced(special, photo, folder_.path());
+    }
+    EXPECT_EQ(fs::status(null).type(), fs::file_type::character);
 }
 
 // A PNG of signature, header, a few bytes of image data and end: the header claims the size, the

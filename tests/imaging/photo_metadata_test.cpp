@@ -120,6 +120,7 @@ std::vector<std::uint8_t> camera_exif(int orientation) {
         exif_set_long(entry->data, EXIF_BYTE_ORDER_INTEL, value);
     };
     add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, 4000);
+    add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, 3000);
     add_long(EXIF_IFD_1, EXIF_TAG_IMAGE_WIDTH, 160);  // the thumbnail's own IFD
     const std::string thumbnail = "\xFF\xD8 a thumbnail of the noisy photo \xFF\xD9";
     data->data = static_cast<unsigned char*>(exif_mem_alloc(memory, static_cast<ExifLong>(thumbnail.size())));
@@ -206,7 +207,7 @@ TEST_F(PhotoMetadataTest, AProfileOfAnotherColourModelStaysBehind) {
 TEST_F(PhotoMetadataTest, EveryOrientationReachesEveryFormat) {
     const Photo photo = testing::pattern_photo(3, 2);
     for (int orientation = 1; orientation <= 8; ++orientation) {
-        for (const char* extension : {".jpg", ".png", ".webp"}) {
+        for (const char* extension : {".jpg", ".png", ".webp", ".tif"}) {
             const std::string name = std::to_string(orientation) + extension;
             VImage image = library_image(photo);
             set_blob(image, VIPS_META_EXIF_NAME, library_exif(orientation));
@@ -255,7 +256,7 @@ TEST_F(PhotoMetadataTest, ExifAndXmpOnlyWhenKeptWithoutTheThumbnailAndWithTheTru
     ASSERT_GT(ReadExif(decoded.metadata().exif).data->size, 0U) << "the fixture holds a thumbnail";
     ASSERT_EQ(std::string(decoded.metadata().xmp.begin(), decoded.metadata().xmp.end()), XMP_PACKET);
 
-    for (const char* extension : {".jpg", ".png", ".webp"}) {
+    for (const char* extension : {".jpg", ".png", ".webp", ".tif"}) {
         const fs::path plain = folder / (std::string("plain") + extension);
         save_photo(decoded, plain);
         EXPECT_EQ(file_orientation(plain), 8) << extension;
@@ -269,6 +270,7 @@ TEST_F(PhotoMetadataTest, ExifAndXmpOnlyWhenKeptWithoutTheThumbnailAndWithTheTru
         const ReadExif kept_exif(file_blob(kept, VIPS_META_EXIF_NAME));
         EXPECT_TRUE(kept_exif.has(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL)) << extension;
         EXPECT_EQ(kept_exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), WIDTH) << extension;
+        EXPECT_EQ(kept_exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), HEIGHT) << extension;
         EXPECT_EQ(kept_exif.data->size, 0U) << extension << ": the thumbnail would show the noisy photo";
         EXPECT_FALSE(kept_exif.has(EXIF_IFD_1, EXIF_TAG_JPEG_INTERCHANGE_FORMAT)) << extension;
         const std::vector<std::uint8_t> xmp = file_blob(kept, VIPS_META_XMP_NAME);

@@ -12,6 +12,7 @@
 #include "base/utf8_text.h"
 #include "road_test_helpers.h"
 #include "shell/paths.h"
+#include "shell/ui/ui_scheduler.h"
 #include "support/app_fixture.h"
 #include "support/tagged_photos.h"
 #include "workspace/save_naming.h"
@@ -109,6 +110,9 @@ TEST_F(RoadSave, FormatFollowsTheExtension) {
 
 TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     env.dialogs().choose_next(env.scratch() / "busy.webp");
+    const std::string percent_before = app->panel().progress().percent_label()
+                                           ? app->panel().progress().percent_label()->text().toStdString()
+                                           : std::string();
 
     app->panel().save_flow()._save_result();
 
@@ -117,6 +121,10 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     EXPECT_EQ(status_of(*app), app->_tr("save_result") + "…");
     if (app->panel().progress().bar()) {
         EXPECT_EQ(app->panel().progress().bar()->maximum(), 0) << "the bar sweeps while saving";
+    }
+    if (app->panel().progress().percent_label()) {
+        EXPECT_EQ(app->panel().progress().percent_label()->text().toStdString(), "")
+            << "no percentage while saving";
     }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -132,6 +140,11 @@ TEST_F(RoadSave, TheWindowShowsThatItIsSavingUntilTheWriteEnds) {
     EXPECT_EQ(status_of(*app), app->_tr("result_saved"));
     if (app->panel().progress().bar()) {
         EXPECT_EQ(app->panel().progress().bar()->maximum(), PROGRESS_BAR_MAXIMUM);
+    }
+    if (app->panel().progress().percent_label()) {
+        EXPECT_FALSE(percent_before.empty());
+        EXPECT_EQ(app->panel().progress().percent_label()->text().toStdString(), percent_before)
+            << "the percentage is back";
     }
     if (app->panel().sidebar().save_button()) {
         EXPECT_TRUE(app->panel().sidebar().save_button()->isEnabled());
@@ -365,6 +378,48 @@ TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
     // The photo's colour profile and orientation go with it; the pixels stay as stored.
     EXPECT_EQ(file_blob(written, VIPS_META_ICC_NAME), display_p3_profile());
     EXPECT_EQ(file_orientation(written), 6);
+}
+
+// The child of the test below: a host's run of integrated mode whose output cannot be written. The
+// program shows the failure and stays, so the host never takes a missing or old file for the result;
+// ending here means that it did not stay.
+TEST(RoadIntegratedFailureChild, DISABLED_FailsToSaveAndStays) {
+    const char* input = std::getenv("ROAD_INPUT");
+    const char* output = std::getenv("ROAD_OUTPUT");
+    ASSERT_TRUE(input && output);
+    AppEnvironment env{integrated_options(input, output)};
+    auto app = env.open_app();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
+
+    save_and_wait(*app);
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
+    // The integrated exit would be an idle callback posted by the save's end: one posted after it
+    // runs after it.
+    bool idle_passed = false;
+    app->ui().after_idle([&] { idle_passed = true; }, "after the save");
+    ASSERT_TRUE(wait_for([&] { return idle_passed; }));
+    EXPECT_FALSE(app->closing());
+    std::puts("the program stayed after the failed save");
+    std::fflush(stdout);
+}
+
+TEST(RoadIntegrated, AFailedOutputLeavesTheProgramRunning) {
+    TemporaryDirectory folder;
+    const auto input = write_photo(folder / "input.png", pattern_photo(20, 14));
+    // A folder that cannot be made: its parent is a file.
+    write_file(folder / "blocker", "x");
+    const auto output = folder / "blocker" / "host" / "out.png";
+
+    const auto result = run_program(
+        QApplication::applicationFilePath().toStdString(),
+        {"--gtest_also_run_disabled_tests",
+         "--gtest_filter=RoadIntegratedFailureChild.DISABLED_FailsToSaveAndStays"},
+        {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(), "QT_QPA_PLATFORM=offscreen"});
+
+    EXPECT_NE(result.standard_output.find("the program stayed after the failed save"), std::string::npos)
+        << result.standard_output << result.standard_error;
+    EXPECT_EQ(result.exit_status, 0) << result.standard_output << result.standard_error;
 }
 
 // The child of the test below: a slow save, then the window's close request (and in integrated mode
