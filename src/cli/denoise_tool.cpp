@@ -120,6 +120,9 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                 throw LumivaneError(*refusal);
             }
             const Photo photo = decode_photo(input);
+            for (const std::string& warning : photo.metadata().warnings) {
+                report_failure(streams.error, input, "warning: " + warning);
+            }
 
             const auto started = std::chrono::steady_clock::now();
             const std::string name = path_to_utf8(input.filename());
@@ -157,9 +160,13 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
                 throw Cancelled();
             }
             // The photo's colour profile and orientation go with the result, its EXIF and XMP on request.
-            save_photo(result.with_metadata_of(photo), target,
-                       {options.format,
-                        options.keep_metadata ? KeptMetadata::All : KeptMetadata::ProfileAndOrientation});
+            const std::vector<std::string> left_out =
+                save_photo(result.with_metadata_of(photo), target,
+                           {options.format,
+                            options.keep_metadata ? KeptMetadata::All : KeptMetadata::ProfileAndOrientation});
+            for (const std::string& warning : left_out) {
+                report_failure(streams.error, input, "warning: " + warning);
+            }
             written.push_back(target);
             streams.out << path_to_utf8(target) << '\n' << std::flush;
         } catch (const Cancelled&) {

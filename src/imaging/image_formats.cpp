@@ -13,12 +13,15 @@ constexpr std::string_view IMAGES_LABEL = "filetype_images";
 constexpr std::string_view ALL_FILES_LABEL = "filetype_all";
 constexpr std::string_view ALL_FILES_PATTERN = "*.*";
 
-std::string lower_extension(const std::filesystem::path& path) {
-    std::string extension = path_to_utf8(path.extension());
-    std::ranges::transform(extension, extension.begin(), [](char c) {
+std::string lower_case(std::string text) {
+    std::ranges::transform(text, text.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     });
-    return extension;
+    return text;
+}
+
+std::string lower_extension(const std::filesystem::path& path) {
+    return lower_case(path_to_utf8(path.extension()));
 }
 
 bool has_extension(const ImageFormat& format, std::string_view extension) {
@@ -90,7 +93,7 @@ std::optional<SaveFormat> save_format_named_by(const std::filesystem::path& targ
 
 std::optional<SaveFormat> tool_format_called(std::string_view name) {
     const ImageFormat* format = format_with_extension(
-        "." + std::string(name), [](const ImageFormat& row) { return row.written_by_tool; });
+        "." + lower_case(std::string(name)), [](const ImageFormat& row) { return row.written_by_tool; });
     return format != nullptr ? format->encoder : std::nullopt;
 }
 

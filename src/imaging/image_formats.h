@@ -88,8 +88,8 @@ SaveFormat save_format_for(const std::filesystem::path& target);
 // extension or none.
 std::optional<SaveFormat> save_format_named_by(const std::filesystem::path& target);
 
-// The format that --format names: an extension without its dot (png, jpg, jpeg, webp, tif, tiff) of
-// a format the batch tool writes; nothing for any other text. Letter case counts.
+// The format that --format names: an extension without its dot (png, jpg, jpeg, webp, tif, tiff; any
+// letter case, as in a file's name) of a format the batch tool writes; nothing for any other text.
 std::optional<SaveFormat> tool_format_called(std::string_view name);
 
 // One row of the open dialog's file types.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/image_formats.h"
@@ -27,17 +28,20 @@ struct ImageSize {
 // might never end) or is no such image.
 ImageSize read_image_size(const std::filesystem::path& path);
 
-// Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey, palette and 16-bit
-// photos converted, orientation tags not applied to the pixels. The photo's metadata comes along
-// (Photo::metadata): its RGB colour profile (not kept when the pixels are converted to RGB from
-// another colour model), its orientation, EXIF and XMP. Throws std::runtime_error on any failure,
-// including a truncated or damaged file and one that is not a regular file.
+// Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey and palette photos
+// converted, 16-bit samples cut to their high byte, CMYK converted to sRGB through the photo's
+// own profile (or a standard CMYK profile), orientation tags not applied to the pixels. The photo's
+// metadata comes along (Photo::metadata): its RGB colour profile when it is whole (a damaged one is
+// left out, with a warning in PhotoMetadata::warnings), its orientation (from EXIF, PNG's
+// raw-profile text, TIFF's tags), EXIF and XMP. Throws std::runtime_error on any
+// failure, including a truncated or damaged file and one that is not a regular file.
 Photo decode_photo(const std::filesystem::path& path);
 
 // The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
 // RGBA; TIFF deflate-compressed from RGB. It carries the photo's colour profile and orientation, so
-// that it shows as the photo does, and with KeptMetadata::All its EXIF and XMP as well; a photo
-// without metadata gives a file without any. Throws std::runtime_error when encoding fails.
+// that it shows as the photo does, and with KeptMetadata::All its EXIF and XMP as well, as far as
+// the format holds them (save_photo says what it left out); a photo without metadata gives a file
+// without any. Throws std::runtime_error when encoding fails.
 std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format,
                                        KeptMetadata kept = KeptMetadata::ProfileAndOrientation);
 
@@ -50,7 +54,10 @@ struct SaveSettings {
 // to a temporary file beside the target, which replaces the target only once complete. A failure of
 // any kind (the encoder, the disk, a lack of memory) leaves any existing target untouched and no
 // temporary file behind; it throws std::runtime_error with the reason. A target that is (or links
-// to) a device, a pipe or a socket is refused before anything is written.
-void save_photo(const Photo& photo, const std::filesystem::path& target, const SaveSettings& settings = {});
+// to) a device, a pipe or a socket is refused before anything is written. Metadata never fails the
+// save: what the format cannot hold of the photo's is left out, and returned, one sentence each, for
+// a warning.
+std::vector<std::string> save_photo(const Photo& photo, const std::filesystem::path& target,
+                                    const SaveSettings& settings = {});
 
 }  // namespace lumivane

@@ -5,16 +5,22 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 #include <vips/vips8>
 
 #include "base/utf8_text.h"
 #include "imaging/bmp_header.h"
+#include "imaging/colour_profile.h"
+#include "imaging/exif_block.h"
 #include "imaging/image_formats.h"
 #include "imaging/image_io.h"
+#include "imaging/jpeg_segments.h"
+#include "imaging/png_raw_profile.h"
 #include "imaging/vips_support.h"
 
 namespace lumivane {
@@ -26,6 +32,15 @@ namespace {
 
 // Enough of the file's start to tell the formats apart.
 constexpr std::size_t SIGNATURE_BYTES = 64;
+
+bool is_jpeg_signature(std::string_view signature) {
+    return signature.starts_with("\xFF\xD8\xFF");
+}
+
+bool is_tiff_signature(std::string_view signature) {
+    return signature.starts_with(std::string_view("II*\0", 4)) ||
+           signature.starts_with(std::string_view("MM\0*", 4));
+}
 
 // Reads the start of the file; throws with the system's reason when the file cannot be read.
 std::string read_signature(const fs::path& path) {
@@ -97,12 +112,15 @@ VImage to_rgb8(VImage image) {
         case VIPS_INTERPRETATION_MULTIBAND:
             break;
         case VIPS_INTERPRETATION_RGB16:
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-            break;
         case VIPS_INTERPRETATION_GREY16:
-            image = image.colourspace(VIPS_INTERPRETATION_B_W);
             break;
-        default:  // CMYK, Lab, XYZ, scRGB and the like
+        case VIPS_INTERPRETATION_CMYK:
+            // Through the photo's own profile when it has a whole one (with_whole_profile), else
+            // through the library's standard CMYK profile; the result is 8-bit sRGB.
+            image = image.icc_transform(
+                "srgb", VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
+            break;
+        default:  // Lab, XYZ, scRGB and the like
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
             break;
     }
@@ -131,18 +149,74 @@ std::vector<std::uint8_t> blob_field(const VImage& image, const char* name) {
     return std::vector<std::uint8_t>(data, data + size);
 }
 
+// The image with its colour profile only when that is whole: a JPEG's profile as its segments join
+// (the library joins no more than 100 and stops at a missing one), any other as the library read it.
+// A damaged profile is taken off and noted; the pixels are then taken as sRGB (as a standard
+// profile of their colour model).
+VImage with_whole_profile(VImage image, const fs::path& path, bool jpeg, std::vector<std::string>& warnings) {
+    std::vector<std::uint8_t> profile;
+    std::string fault;
+    if (jpeg) {
+        std::ifstream file(path, std::ios::binary);
+        JpegProfile segments;
+        try {
+            segments = read_jpeg_profile(file);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + error.what());
+        }
+        profile = std::move(segments.bytes);
+        fault = std::move(segments.fault);
+    } else {
+        profile = blob_field(image, VIPS_META_ICC_NAME);
+    }
+    if (fault.empty() && !profile.empty()) {
+        fault = icc_profile_fault(profile);
+    }
+    image = image.copy();
+    if (!fault.empty()) {
+        warnings.push_back("its colour profile was left out, because " + fault +
+                           "; its colours are taken as the standard ones");
+        profile.clear();
+    }
+    if (profile.empty()) {
+        image.remove(VIPS_META_ICC_NAME);
+    } else {
+        vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile.data(), profile.size());
+    }
+    return image;
+}
+
 // A profile describes the pixels only while they keep their encoded RGB values: a CMYK, Lab or grey
 // photo becomes RGB by a conversion, and its profile would then describe something else.
 bool profile_fits_rgb8(const std::vector<std::uint8_t>& profile, const VImage& image) {
-    constexpr std::size_t PROFILE_HEADER = 128;
-    constexpr std::size_t COLOUR_SPACE_AT = 16;
-    if (profile.size() < PROFILE_HEADER || std::memcmp(profile.data() + COLOUR_SPACE_AT, "RGB ", 4) != 0 ||
-        image.bands() < 3) {
+    if (icc_colour_space(profile) != "RGB " || image.bands() < 3) {
         return false;
     }
     const VipsInterpretation interpretation = image.guess_interpretation();
     return interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_RGB ||
            interpretation == VIPS_INTERPRETATION_RGB16;
+}
+
+// The EXIF block of a PNG that carries it only in a "Raw profile type exif" text chunk (the reader
+// names such chunks "png-comment-<number>-<keyword>"); empty when there is none that reads whole.
+std::vector<std::uint8_t> raw_profile_exif(const VImage& image) {
+    constexpr std::string_view TEXT_FIELD = "png-comment-";
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> fields(vips_image_get_fields(image.get_image()),
+                                                                &g_strfreev);
+    for (gchar** field = fields.get(); field != nullptr && *field != nullptr; ++field) {
+        const std::string_view name = *field;
+        const std::size_t keyword_at = name.find('-', TEXT_FIELD.size());
+        if (!name.starts_with(TEXT_FIELD) || keyword_at == std::string_view::npos ||
+            std::ranges::find(RAW_EXIF_PROFILE_KEYWORDS, name.substr(keyword_at + 1)) ==
+                std::end(RAW_EXIF_PROFILE_KEYWORDS) ||
+            (image.get_typeof(*field) != VIPS_TYPE_REF_STRING && image.get_typeof(*field) != G_TYPE_STRING)) {
+            continue;
+        }
+        if (std::optional<std::vector<std::uint8_t>> exif = raw_profile_bytes(image.get_string(*field))) {
+            return std::move(*exif);
+        }
+    }
+    return {};
 }
 
 PhotoMetadata read_metadata(const VImage& image) {
@@ -156,6 +230,10 @@ PhotoMetadata read_metadata(const VImage& image) {
         metadata.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
     }
     metadata.exif = blob_field(image, VIPS_META_EXIF_NAME);
+    if (metadata.exif.empty()) {
+        metadata.exif = raw_profile_exif(image);
+        metadata.orientation = exif_orientation(metadata.exif).value_or(metadata.orientation);
+    }
     metadata.xmp = blob_field(image, VIPS_META_XMP_NAME);
     return metadata;
 }
@@ -216,8 +294,16 @@ Photo decode_photo(const fs::path& path) {
             return decode_to_photo(VImage::new_from_buffer(
                 bytes.data(), bytes.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
         }
-        const VImage image = open_with_source_loader(path, true);
+        std::vector<std::string> warnings;
+        const VImage image = with_whole_profile(open_with_source_loader(path, true), path,
+                                                is_jpeg_signature(signature), warnings);
         PhotoMetadata metadata = read_metadata(image);
+        metadata.warnings = std::move(warnings);
+        // The library reads no EXIF from TIFF; the file's own tags hold it.
+        if (metadata.exif.empty() && is_tiff_signature(signature)) {
+            const std::vector<char> file = read_whole_file(path);
+            metadata.exif = tiff_file_exif({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+        }
         return decode_to_photo(image).with_metadata(std::move(metadata));
     } catch (const vips::VError& error) {
         throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + library_error_text(error));

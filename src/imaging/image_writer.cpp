@@ -12,6 +12,7 @@
 
 #include "base/atomic_file.h"
 #include "base/utf8_text.h"
+#include "imaging/exif_block.h"
 #include "imaging/image_io.h"
 #include "imaging/jpeg_segments.h"
 #include "imaging/png_encoder.h"
@@ -56,7 +57,11 @@ VImage saveable_image(const Photo& photo, SaveFormat format, const ResultMetadat
         format == SaveFormat::Jpeg || format == SaveFormat::Tiff ? rgb : rgb.bandjoin_const({OPAQUE_ALPHA});
     if (!metadata.empty()) {
         set_blob_field(image, VIPS_META_ICC_NAME, metadata.icc_profile);
-        set_blob_field(image, VIPS_META_XMP_NAME, metadata.xmp);
+        // JPEG's XMP goes in after encoding (jpeg_with_xmp): the library drops a packet larger than
+        // a segment.
+        if (format != SaveFormat::Jpeg) {
+            set_blob_field(image, VIPS_META_XMP_NAME, metadata.xmp);
+        }
         image.set(VIPS_META_ORIENTATION, metadata.orientation);
     }
     return image;
@@ -92,7 +97,22 @@ std::vector<std::uint8_t> encode_webp(const Photo& photo, const ResultMetadata& 
 std::vector<std::uint8_t> encode_jpeg(const Photo& photo, const ResultMetadata& metadata) {
     const VImage image = saveable_image(photo, SaveFormat::Jpeg, metadata);
     std::vector<std::uint8_t> file = take_blob(image.jpegsave_buffer(jpeg_options(metadata)));
-    return metadata.exif_is_the_photos ? jpeg_with_exif_block(file, metadata.exif) : file;
+    if (metadata.exif_is_the_photos) {
+        file = jpeg_with_exif_block(file, metadata.exif);
+    }
+    return metadata.xmp.empty() ? file : jpeg_with_xmp(file, metadata.xmp);
+}
+
+// The library writes no EXIF into TIFF: a photo's goes into the file's own tags after encoding.
+std::vector<std::uint8_t> encode_tiff(const Photo& photo, const ResultMetadata& metadata) {
+    const VImage image = saveable_image(photo, SaveFormat::Tiff, metadata);
+    std::vector<std::uint8_t> file = take_blob(image.tiffsave_buffer(tiff_options(metadata)));
+    return metadata.exif_is_the_photos ? tiff_file_with_exif(std::move(file), metadata.exif) : file;
+}
+
+// A JPEG is made in memory when its EXIF or XMP goes in after encoding.
+bool jpeg_needs_editing(const ResultMetadata& metadata) {
+    return metadata.exif_is_the_photos || !metadata.xmp.empty();
 }
 
 // The PNG encoder's chunks for the result's metadata; they point into exif_tiff, which must outlive
@@ -103,7 +123,8 @@ PngMetadata png_metadata(const ResultMetadata& metadata, std::vector<std::uint8_
 }
 
 // Writes the encoded photo into the open file: PNG, JPEG and TIFF stream straight from the encoder,
-// so a large photo's file never sits in memory; WebP is cleaned of metadata in memory first.
+// so a large photo's file never sits in memory; WebP is cleaned of metadata in memory first, and a
+// JPEG or TIFF is made in memory when the photo's EXIF or XMP goes in after encoding.
 void write_encoded(const Photo& photo, SaveFormat format, const ResultMetadata& metadata, AtomicFile& file) {
     if (format == SaveFormat::Png) {
         std::vector<std::uint8_t> exif_tiff;
@@ -112,10 +133,14 @@ void write_encoded(const Photo& photo, SaveFormat format, const ResultMetadata& 
             png_metadata(metadata, exif_tiff));
         return;
     }
-    // A photo's whole EXIF goes in after encoding, so that JPEG too is made in memory then.
-    if (format == SaveFormat::Webp || (format == SaveFormat::Jpeg && metadata.exif_is_the_photos)) {
+    if (format == SaveFormat::Webp || (format == SaveFormat::Jpeg && jpeg_needs_editing(metadata))) {
         const std::vector<std::uint8_t> bytes =
             format == SaveFormat::Webp ? encode_webp(photo, metadata) : encode_jpeg(photo, metadata);
+        file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return;
+    }
+    if (format == SaveFormat::Tiff && metadata.exif_is_the_photos) {
+        const std::vector<std::uint8_t> bytes = encode_tiff(photo, metadata);
         file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return;
     }
@@ -134,7 +159,7 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format, Ke
     if (photo.empty()) {
         throw std::invalid_argument("cannot encode an empty photo");
     }
-    const ResultMetadata metadata = result_metadata(photo, kept);
+    const ResultMetadata metadata = result_metadata(photo, kept, format);
     if (format == SaveFormat::Png) {
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint8_t> exif_tiff;
@@ -151,8 +176,7 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format, Ke
             case SaveFormat::Webp:
                 return encode_webp(photo, metadata);
             case SaveFormat::Tiff:
-                return take_blob(
-                    saveable_image(photo, format, metadata).tiffsave_buffer(tiff_options(metadata)));
+                return encode_tiff(photo, metadata);
             case SaveFormat::Png:
                 break;  // encoded above
         }
@@ -162,7 +186,8 @@ std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format, Ke
     throw std::invalid_argument("unknown save format");
 }
 
-void save_photo(const Photo& photo, const fs::path& requested_target, const SaveSettings& settings) {
+std::vector<std::string> save_photo(const Photo& photo, const fs::path& requested_target,
+                                    const SaveSettings& settings) {
     if (photo.empty()) {
         throw std::invalid_argument("cannot save an empty photo");
     }
@@ -197,10 +222,11 @@ void save_photo(const Photo& photo, const fs::path& requested_target, const Save
     AtomicFile file(target);
     std::string reason;
     try {
-        write_encoded(photo, format, result_metadata(photo, settings.kept), file);
+        ResultMetadata metadata = result_metadata(photo, settings.kept, format);
+        write_encoded(photo, format, metadata, file);
         // The new file keeps the access rights of the one it replaces.
         file.commit(existing_permissions);
-        return;
+        return std::move(metadata.warnings);
     } catch (const vips::VError& failure) {
         reason = library_error_text(failure);
     } catch (const std::system_error& failure) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace lumivane {
@@ -17,6 +18,9 @@ struct PhotoMetadata {
     int orientation = 1;                    // EXIF orientation, 1 to 8; the pixels stay as stored
     std::vector<std::uint8_t> exif;  // the file's whole EXIF block: TIFF data, "Exif\0\0" before it or not
     std::vector<std::uint8_t> xmp;   // the file's XMP packet
+    // What of the file's metadata was left out because it was damaged, one sentence each, for a
+    // warning ("its colour profile was left out...").
+    std::vector<std::string> warnings;
 };
 
 // Rows top to bottom, pixels left to right, three bytes R, G, B per pixel, no padding between rows.

@@ -3,8 +3,10 @@
 // any thread.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "imaging/image_formats.h"
 #include "imaging/photo.h"
 
 namespace lumivane {
@@ -23,14 +25,19 @@ struct ResultMetadata {
     std::vector<std::uint8_t> exif;
     bool exif_is_the_photos = false;  // exif holds the photo's own tags, not the orientation alone
     std::vector<std::uint8_t> xmp;    // only with everything kept
+    // What the result leaves out of what it was asked to keep, one sentence each, for a warning.
+    std::vector<std::string> warnings;
 
     bool empty() const { return icc_profile.empty() && orientation == 1 && exif.empty() && xmp.empty(); }
 };
 
-// The metadata for a result of the photo's size, from the photo's own (photo.metadata()).
-ResultMetadata result_metadata(const Photo& photo, KeptMetadata kept);
+// The largest EXIF block, "Exif\0\0" and TIFF data, that one JPEG segment holds.
+inline constexpr std::size_t JPEG_EXIF_LIMIT = 65533;
 
-// The TIFF data of an EXIF block, without the "Exif\0\0" header that JPEG and WebP put before it.
-std::vector<std::uint8_t> exif_tiff_data(const std::vector<std::uint8_t>& exif);
+// The metadata for a result of the photo's size in the format, from the photo's own
+// (photo.metadata()). A JPEG's EXIF must fit one segment: when the photo's does not, even without
+// its thumbnail, the camera maker's notes are left out, and failing that everything but the
+// orientation; each step is named in the warnings.
+ResultMetadata result_metadata(const Photo& photo, KeptMetadata kept, SaveFormat format);
 
 }  // namespace lumivane

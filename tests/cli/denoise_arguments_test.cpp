@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "cli/photo_size_guard.h"
 #include "cli/terminal_progress.h"
 
@@ -92,6 +96,15 @@ TEST(DenoiseArguments, FormatsFollowTheFormatTable) {
             const std::string name(extension.substr(1));
             const ParsedDenoiseArguments by_name =
                 parse_denoise_arguments({"--output-dir", "out", "--format", name, "in.png"});
+            // Any letter case, as the name of a file may have it.
+            std::string upper = name;
+            std::ranges::transform(upper, upper.begin(), [](char c) {
+                return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            });
+            const ParsedDenoiseArguments by_upper_name =
+                parse_denoise_arguments({"--output-dir", "out", "--format", upper, "in.png"});
+            EXPECT_EQ(by_upper_name.kind, by_name.kind) << upper << ": " << by_upper_name.error;
+            EXPECT_EQ(by_upper_name.options.format, by_name.options.format) << upper;
             const ParsedDenoiseArguments by_output =
                 parse_denoise_arguments({"in.png", "out" + std::string(extension)});
             if (!format.written_by_tool) {

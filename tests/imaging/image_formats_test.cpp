@@ -89,7 +89,8 @@ TEST(ImageFormats, BatchToolWritesByNameAndByFormatName) {
     for (const Case& c :
          {Case{"png", SaveFormat::Png}, Case{"jpg", SaveFormat::Jpeg}, Case{"jpeg", SaveFormat::Jpeg},
           Case{"webp", SaveFormat::Webp}, Case{"tif", SaveFormat::Tiff}, Case{"tiff", SaveFormat::Tiff},
-          Case{"PNG", std::nullopt}, Case{".png", std::nullopt}, Case{"bmp", std::nullopt},
+          Case{"PNG", SaveFormat::Png}, Case{"Jpg", SaveFormat::Jpeg}, Case{"TIFF", SaveFormat::Tiff},
+          Case{".png", std::nullopt}, Case{"PNG ", std::nullopt}, Case{"bmp", std::nullopt},
           Case{"jpg jpeg", std::nullopt}, Case{"", std::nullopt}}) {
         EXPECT_EQ(tool_format_called(c.name), c.format) << c.name;
     }
