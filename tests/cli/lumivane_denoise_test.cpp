@@ -100,7 +100,7 @@ TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
         {"probe_symbolic_64.onnx", 70, 45},  {"probe_height_384.onnx", 100, 400},
         {"scale255_open.onnx", 64, 48},      {"grey_open.onnx", 50, 40},
         {"channel_last_open.onnx", 45, 30},  {"five_dims_open.onnx", 30, 45},
-        {"four_channels_open.onnx", 20, 20}, {"nan_output_open.onnx", 30, 20},
+        {"four_channels_open.onnx", 20, 20}, {"nan_specks_fixed_64.onnx", 40, 30},
     };
     for (const auto& c : cases) {
         const Photo photo =
@@ -110,7 +110,7 @@ TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
         const ProcessResult result =
             run({"--model", model(c.model).string(), input.string(), output.string()});
         ASSERT_EQ(result.exit_status, 0) << c.model << ": " << result.standard_error;
-        if (std::string(c.model) == "nan_output_open.onnx") {
+        if (std::string(c.model) == "nan_specks_fixed_64.onnx") {
             EXPECT_NE(result.standard_error.find("warning: the model gave not-a-number values"),
                       std::string::npos);
         } else {
@@ -238,11 +238,13 @@ TEST_F(LumivaneDenoiseTest, NeverWritesOverTheModel) {
     }
 }
 
-// A model whose output is NaN or infinite everywhere has failed: nothing is written, status 1.
+// A model whose output is NaN or infinite in more than one sample of a thousand has failed: nothing is
+// written, status 1 (fewer: the warning, above).
 TEST_F(LumivaneDenoiseTest, AModelWithoutFiniteOutputFailsAndWritesNothing) {
-    const fs::path input = write_photo("in.png", reference::test_photo(30, 20));
+    const fs::path input = write_photo("in.png", reference::test_photo(40, 40));
     for (const char* name :
-         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx"}) {
+         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx",
+          "nan_half_percent_fixed_64.onnx", "nan_forty_percent_fixed_64.onnx"}) {
         const fs::path output = folder_ / "out.png";
         const ProcessResult result = run({"--model", model(name).string(), input.string(), output.string()});
         EXPECT_EQ(result.exit_status, 1) << name;
@@ -636,6 +638,24 @@ TEST_F(LumivaneDenoiseTest, PhotosTooLargeForTheMemoryOrTheCeilingAreRefusedBefo
         EXPECT_NE(result.standard_error.find(c.message), std::string::npos) << result.standard_error;
         EXPECT_EQ(fs::exists(output), c.status == 0) << c.message;
         fs::remove(output);
+    }
+}
+
+// A damaged photo fails with status 1 and writes nothing, and one whose header claims far more than its
+// file holds fails before anything is decoded.
+TEST_F(LumivaneDenoiseTest, DamagedPhotosFailAndWriteNothing) {
+    const std::vector<std::uint8_t> jpeg = encode_photo(reference::test_photo(300, 200), SaveFormat::Jpeg);
+    testing::write_file(folder_ / "cut.jpg",
+                        std::string(jpeg.begin(), jpeg.begin() + jpeg.size() / 2) + "\xFF\xD9");
+    testing::write_file(folder_ / "claims.png", header_only_png(4000, 4000));
+    for (const char* name : {"cut.jpg", "claims.png"}) {
+        const fs::path output = folder_ / "out.png";
+        const ProcessResult result = run(
+            {"--model", model("identity_open.onnx").string(), (folder_ / name).string(), output.string()});
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_NE(result.standard_error.find("is damaged"), std::string::npos) << result.standard_error;
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_FALSE(fs::exists(output)) << name;
     }
 }
 
