@@ -20,34 +20,39 @@ constexpr double per_pixel(double mib_per_megapixel) {
 }
 
 // Peak resident memory of lumivane-denoise, measured by bench/memory_peak.py on this 2-core machine
-// (a gradient with a camera's noise, the identity test model; per megapixel above the fixed cost of
-// 73 MiB that the same run takes on a 64 x 64 photo), at 24 and at 100 megapixels:
-//   FIGURES
-// Each figure below is the larger of the two sizes', rounded up to a whole MiB per megapixel, with
-// one more for the photos that compress worse than this one (larger encoded buffers).
+// (a gradient with a camera's noise, the identity test model), per megapixel above the fixed cost of
+// 73 MiB that the same run takes on a 64 x 64 photo. At 24 megapixels (6000 x 4000):
+//   photo BMP to a JPEG result              369 MiB, 12.34 MiB per megapixel
+//   photo JPEG to a PNG, JPEG or TIFF result 310 MiB,  9.87
+//   photo JPEG to a WebP result             570 MiB, 20.69
+//   photo PNG, WebP or TIFF to a JPEG result 310 MiB,  9.87
+// Where reading and writing cost less than denoising (the photo, the denoised image, the blend and
+// the tiles' buffers), the peak is the denoising's, 9.87. Each figure below is rounded up to a whole
+// MiB per megapixel, with one more for photos that compress worse than this one (larger encoded
+// buffers) and for the libraries' buffers that grow with the photo's width.
 
-// Reading the photo file, to JPEG (the cheapest result): the decoder's buffers and the photo.
+// Reading the photo file: the decoder's buffers and the photo.
 constexpr std::array<std::pair<std::string_view, double>, 5> DECODING_COST = {{
-    {"JPEG", 10.0},
-    {"PNG", 10.0},
-    {"WebP", 10.0},
-    {"TIFF", 10.0},
-    {"BMP", 14.0},
+    {"JPEG", 11.0},
+    {"PNG", 11.0},
+    {"WebP", 11.0},
+    {"TIFF", 11.0},
+    {"BMP", 14.0},  // its decoder holds a copy of its own
 }};
-// Denoising from JPEG (the cheapest photo) and writing the result: the photo, the denoised image,
-// the blend and the encoder's buffers.
+// Denoising and writing the result: the photo, the denoised image, the blend and the encoder's buffers.
 constexpr std::array<std::pair<SaveFormat, double>, 4> DENOISING_COST = {{
-    {SaveFormat::Jpeg, 10.0},
+    {SaveFormat::Jpeg, 11.0},
     {SaveFormat::Png, 11.0},
-    {SaveFormat::Webp, 12.0},
-    {SaveFormat::Tiff, 10.0},
+    {SaveFormat::Webp, 22.0},
+    {SaveFormat::Tiff, 11.0},
 }};
 // The process with the runtime and a session of the identity model that has run a tile: 73 MiB
-// measured. A model's session adds its weights as the runtime holds them and one tile's
-// activations: 81 MiB for the shipped network (an 8.2 MiB file), 64 MiB for the 6-layer,
-// 32-feature test model (0.2 MiB) and, through the batch tool, about 1.3 GiB for a Swin-Conv U-Net
-// of the published size (a 69 MiB file; bench/scunet_like.sh). A session is counted as 80 MiB plus
-// 20 times its file.
+// measured; counted as 100, since the runtime's threads and their arenas grow with the cores. A
+// model's session adds its weights as the runtime holds them and one tile's activations: 81 MiB
+// for the shipped network (an 8.2 MiB file), 64 MiB for the 6-layer, 32-feature test model
+// (0.2 MiB), and about 1.3 GiB for a Swin-Conv U-Net of the published size (a 68 MiB file; its
+// whole run on a 4-megapixel photo peaks at 1454 MiB, bench/scunet_like.sh). A session is counted
+// as 100 MiB plus 20 times its file: 264 MiB for the shipped network, 1.5 GiB for the U-Net.
 constexpr double RUNTIME_MIB = 100.0;
 constexpr double SESSION_MIB = 100.0;
 constexpr double SESSION_BYTES_PER_MODEL_BYTE = 20.0;
