@@ -36,6 +36,12 @@ pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py" "${photos[@
 # shellcheck disable=SC2086 # the figures are separate name=value words
 "$BUILD_DIR/bench/bench_imaging" $pillow_figures "${photos[@]}"
 
+# The batch tool's peak memory by the photo's and the result's format, and the runtime's and the
+# models' fixed cost: the figures of the memory check (src/workspace/memory_estimate.cpp).
+cmake --build "$BUILD_DIR" --target lumivane-denoise lumivane_shipped_model
+echo "== batch tool: peak memory by file format, 24 and 100 megapixels"
+/usr/bin/python3 "$ROOT/bench/memory_peak.py" --build-dir "$BUILD_DIR"
+
 # The shipped denoiser through the batch tool: quality on the held-out validation photos beside
 # non-local means, the demo filter and the noisy input, on Gaussian noise and on a camera's own noise;
 # then speed against non-local means on the same photos, a 24-megapixel photo, and the FLOP rate.

@@ -137,6 +137,29 @@ def write_layout_models(folder):
     save(g, [], [output_info()], os.path.join(folder, "no_input.onnx"))
 
 
+def write_nan_share_models(folder):
+    """Models that give the photo back with NaN in a fixed share of the samples that the tiling keeps:
+    1 x 3 x 64 x 64 tiles keep their centre of 40 x 40 (overlap 12), and each model adds NaN to a set
+    number of the 4800 samples there, spread evenly, so that any photo whose sides are multiples of 40
+    comes back with exactly that share. The two samples of the specks lie at rows 5 and 20 of the
+    centre, inside any photo at least 31 columns wide and 21 rows high."""
+    tile, overlap, centre = 64, 12, 40
+    total = 3 * centre * centre
+    for file_name, count in (("nan_specks_fixed_64.onnx", 2), ("nan_half_percent_fixed_64.onnx", 24),
+                             ("nan_forty_percent_fixed_64.onnx", total * 2 // 5)):
+        mask = np.zeros((1, 3, tile, tile), np.float32)
+        kept = mask[0, :, overlap:overlap + centre, overlap:overlap + centre].reshape(-1)
+        if count == 2:
+            picks = [5 * centre + 7, 2 * centre * centre + 20 * centre + 30]
+        else:
+            picks = [i * total // count for i in range(count)]
+        kept[picks] = np.nan
+        mask[0, :, overlap:overlap + centre, overlap:overlap + centre] = kept.reshape(3, centre, centre)
+        g = Graph()
+        g.op("Add", [INPUT, g.constant(mask, "nan_mask")], output=OUTPUT)
+        save(g, [image_input(tile, tile)], [output_info()], os.path.join(folder, file_name))
+
+
 def heavy(graph, x, layers, features):
     """A stack of 3x3 convolutions: enough arithmetic per tile that a run takes a while."""
     rng = np.random.RandomState(11)
@@ -200,6 +223,7 @@ def main():
     write_probe_models(arguments.test_models)
     write_layout_models(arguments.test_models)
     write_heavy_models(arguments.test_models)
+    write_nan_share_models(arguments.test_models)
     write_demo_denoiser(os.path.join(arguments.demo_models, "lumivane-demo-bilateral.onnx"))
 
 

@@ -89,6 +89,9 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
     DenoiseSessionCache sessions(
         &runtime, [&] { return model_path; }, CoreUse::every_core);
     const std::vector<std::filesystem::path> targets = denoise_targets(options);
+    std::error_code no_size;
+    const std::uintmax_t model_file_size = std::filesystem::file_size(model_path, no_size);
+    const std::uint64_t model_bytes = no_size ? 0 : model_file_size;
     std::vector<std::filesystem::path> written;
     bool any_failed = false;
 
@@ -115,8 +118,9 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             }
             // The header alone first: a small file may claim more pixels than the memory can hold.
             const ImageSize size = read_image_size(input);
-            if (const auto refusal = photo_size_refusal(size.width, size.height, options.max_megapixels,
-                                                        available_memory_bytes())) {
+            if (const auto refusal = photo_size_refusal(
+                    size.width, size.height, options.max_megapixels, available_memory_bytes(),
+                    {read_image_format(input), options.format, model_bytes})) {
                 throw LumivaneError(*refusal);
             }
             const Photo photo = decode_photo(input);

@@ -5,20 +5,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "imaging/image_formats.h"
 
 namespace lumivane {
 
-// What the tool takes per megapixel while it works on a photo (the photo, the result and the blend,
-// with the model's tile on top), as measured on 24 and 100 megapixel photos: 5.98 and 5.79 MiB.
-inline constexpr std::uint64_t TOOL_BYTES_PER_MEGAPIXEL = std::uint64_t{6} * 1024 * 1024;
-
-// The memory the tool needs for a photo of width x height pixels, in bytes.
-double estimated_photo_memory(std::int64_t width, std::int64_t height);
+// What the batch tool's work on one photo is made of, for its memory estimate
+// (workspace/memory_estimate.h); unknown formats count as the costliest.
+struct PhotoWorkKind {
+    std::string_view photo_format;            // its name in IMAGE_FORMATS ("PNG", ...)
+    std::optional<SaveFormat> result_format;  // the result's encoder
+    std::uint64_t model_bytes = 0;            // the size of the model file
+};
 
 // Why a photo of width x height pixels is refused, or nothing: above `max_megapixels` when given, or
 // needing more than `available_bytes` when the system says how much it has.
 std::optional<std::string> photo_size_refusal(std::int64_t width, std::int64_t height,
                                               std::optional<double> max_megapixels,
-                                              std::optional<std::uint64_t> available_bytes);
+                                              std::optional<std::uint64_t> available_bytes,
+                                              const PhotoWorkKind& work = {});
 
 }  // namespace lumivane

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "engine/float_array.h"
 #include "engine/mirror_padding.h"
@@ -113,14 +114,27 @@ std::size_t write_centre_window(const Ort::Value& output, const TileLayout& layo
     return not_finite;
 }
 
-// A model that gives mostly NaN or infinite values has failed, whatever the clipping would make
-// of them (black for NaN and minus infinity, white for plus infinity); a few such values in an
-// otherwise sound result are kept as the clipping makes them.
+// A sound model gives a non-finite value (NaN or infinite) only by a rare numeric accident: a handful
+// of samples, which the clipping turns into black or white specks. More than one sample in a thousand
+// is a broken model or a broken run, whatever the clipping would make of it. The share is set by the
+// smallest failure that must not pass as a result: one tile whose whole output is NaN, a black square
+// of 448 x 448 pixels, is 0.8 % of a 24-megapixel photo and 0.2 % of a 100-megapixel one; at 0.1 %
+// it fails on photos up to 200 megapixels. A 24-megapixel result that passes has fewer than 72,000
+// such samples.
+constexpr std::size_t MOST_NOT_FINITE_PER_THOUSAND = 1;
+constexpr std::size_t THOUSAND = 1000;
+constexpr double WHOLE_PERCENT = 1.0;
+
 void check_mostly_finite(std::size_t not_finite, std::size_t samples) {
-    if (not_finite > samples / 2) {
+    if (not_finite * THOUSAND > samples * MOST_NOT_FINITE_PER_THOUSAND) {
+        const double percent = 100.0 * static_cast<double>(not_finite) / static_cast<double>(samples);
+        // Whole percents as they stand (rounded down, so that 99.9 never reads 100); a share below
+        // one percent with two decimals, so that it never reads 0.
+        const std::string share = percent >= WHOLE_PERCENT ? fmt::format("{}", not_finite * 100 / samples)
+                                                           : fmt::format("{:.2f}", percent);
         throw LumivaneError(fmt::format(
             "The AI output is unusable: {} % of its values are not finite numbers (NaN or infinite).",
-            not_finite * 100 / samples));
+            share));
     }
 }
 

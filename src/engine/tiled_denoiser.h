@@ -77,8 +77,9 @@ struct DenoiseContext {
 
 // The denoised photo, of the photo's size. Throws DenoiseCancelled when the job is cancelled
 // (before a tile, or when a run fails while the flag is set), otherwise the failure that stopped
-// it; a LumivaneError when more than half of the result's samples came out of the model as NaN or
-// infinite. Peak memory: the photo, the result and one tile.
+// it; a LumivaneError when more than one in a thousand of the result's samples came out of the model
+// as NaN or infinite (fewer are kept as the clipping makes them: NaN black). Peak memory: the photo,
+// the result and one tile.
 Photo _run_denoise(const Photo& photo, const DenoiseContext& context);
 
 }  // namespace lumivane

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/image_formats.h"
@@ -28,13 +29,21 @@ struct ImageSize {
 // might never end) or is no such image.
 ImageSize read_image_size(const std::filesystem::path& path);
 
+// The name in IMAGE_FORMATS ("PNG", "JPEG", "BMP", ...) of the file's format, told by its content
+// as the reader tells it. Throws as read_image_size.
+std::string_view read_image_format(const std::filesystem::path& path);
+
 // Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey and palette photos
 // converted, 16-bit samples cut to their high byte, CMYK converted to sRGB through the photo's
 // own profile (or a standard CMYK profile), orientation tags not applied to the pixels. The photo's
 // metadata comes along (Photo::metadata): its RGB colour profile when it is whole (a damaged one is
 // left out, with a warning in PhotoMetadata::warnings), its orientation (from EXIF, PNG's
-// raw-profile text, TIFF's tags), EXIF and XMP. Throws std::runtime_error on any
-// failure, including a truncated or damaged file and one that is not a regular file.
+// raw-profile text, TIFF's tags), EXIF and XMP. Throws std::runtime_error on any failure, including
+// a truncated or damaged file and one that is not a regular file. A file far shorter than the pixels
+// its header claims need fails before any pixel is decoded, and the decoded photo takes memory only
+// as its rows arrive, so a damaged file fails fast without taking what it claims. JPEG fails on
+// damaged data that its decoder would fill with grey, but opens with the harmless warnings of real
+// cameras' files (stray bytes between segments and the like).
 Photo decode_photo(const std::filesystem::path& path);
 
 // The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque

@@ -1,6 +1,7 @@
 // Reading photos: the file's size from its header, and the whole photo as 8-bit RGB with its metadata.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "imaging/image_formats.h"
 #include "imaging/image_io.h"
 #include "imaging/jpeg_segments.h"
+#include "imaging/png_header.h"
 #include "imaging/png_raw_profile.h"
 #include "imaging/vips_support.h"
 
@@ -69,23 +71,44 @@ std::string read_signature(const fs::path& path) {
     return bytes;
 }
 
-std::vector<char> read_whole_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+// The first `size` bytes of the file; a longer file's rest is never read.
+std::vector<char> read_file_start(const fs::path& path, std::uint64_t size) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open " + quoted_path(path) + ": " + std::strerror(errno));
     }
-    const std::streamoff size = file.tellg();
-    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
-    file.seekg(0);
+    std::vector<char> bytes(static_cast<std::size_t>(size));
     if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         throw std::runtime_error("cannot read " + quoted_path(path));
     }
     return bytes;
 }
 
-// Opens a non-BMP file through the library's source loaders; only the header is read here.
-VImage open_with_source_loader(const fs::path& path, bool for_decoding) {
-    vips::VSource source = vips::VSource::new_from_file(path_to_utf8(path).c_str());
+std::uint64_t file_bytes(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+        throw std::runtime_error("cannot read " + quoted_path(path) + ": " + error.message());
+    }
+    return size;
+}
+
+// Refuses a file that holds fewer bytes than the pixels its header claims can possibly be stored in:
+// it was cut short, or made to claim a size it does not hold. Decoding it would take the memory and
+// the time of the whole claimed size before failing, or fill the missing rows with grey.
+void check_holds_its_pixels(const fs::path& path, std::uint64_t holds, std::optional<std::uint64_t> least) {
+    if (least && holds < *least) {
+        throw std::runtime_error("cannot decode " + quoted_path(path) +
+                                 ": the file is damaged or cut short: it holds " + std::to_string(holds) +
+                                 " bytes, but the pixels its header claims need at least " +
+                                 std::to_string(*least));
+    }
+}
+
+constexpr std::string_view JPEG_LOADER = "VipsForeignLoadJpegSource";
+
+// The source loader that reads the source, when it is one of the photo formats.
+std::string photo_source_loader(const vips::VSource& source, const fs::path& path) {
     const char* loader = vips_foreign_find_load_source(source.get_source());
     if (loader == nullptr) {
         vips_error_clear();
@@ -94,12 +117,40 @@ VImage open_with_source_loader(const fs::path& path, bool for_decoding) {
     if (!is_photo_loader(loader)) {
         throw std::runtime_error(quoted_path(path) + " is not a supported image file");
     }
+    return loader;
+}
+
+std::string photo_source_loader(const fs::path& path) {
+    return photo_source_loader(vips::VSource::new_from_file(path_to_utf8(path).c_str()), path);
+}
+
+// Opens a non-BMP file through the library's source loaders; only the header is read here. With
+// `fail_on`, the image is set up for decoding: read sequentially, so that a truncated file fails
+// while pixels are read instead of coming out grey, and failing at that level of trouble.
+VImage open_with_source_loader(const fs::path& path, std::optional<VipsFailOn> fail_on) {
+    vips::VSource source = vips::VSource::new_from_file(path_to_utf8(path).c_str());
+    photo_source_loader(source, path);
     vips::VOption* options = VImage::option();
-    if (for_decoding) {
-        // Sequential reading lets a truncated file fail while pixels are read instead of coming out grey.
-        options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_ERROR);
+    if (fail_on) {
+        options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", *fail_on);
     }
     return VImage::new_from_source(source, "", options);
+}
+
+// The JPEG decoder carries on past missing or corrupt data with no more than a warning, and fills what
+// is missing with grey, so JPEG is decoded failing on every warning. These warnings, though, come
+// with files from real cameras and editors whose pixels are whole: stray bytes between segments, an
+// unknown JFIF version, an unknown Adobe transform code, a malformed colour profile marker, scan
+// parameters that the decoder reads anyway. A photo whose first warning is one of them is decoded
+// again, failing on errors only.
+constexpr std::array<std::string_view, 5> HARMLESS_JPEG_WARNINGS = {
+    "extraneous bytes before marker", "unknown JFIF revision number", "Unknown Adobe color transform code",
+    "bad ICC marker", "Invalid SOS parameters for sequential JPEG"};
+
+bool is_harmless_jpeg_warning(const std::string& text) {
+    return std::ranges::any_of(HARMLESS_JPEG_WARNINGS, [&](std::string_view warning) {
+        return text.find(warning) != std::string::npos;
+    });
 }
 
 // Any colour model and sample format to three 8-bit channels; alpha is dropped, never blended.
@@ -243,26 +294,55 @@ constexpr int DECODE_STRIP_ROWS = 256;
 
 // Decodes on the calling thread, strip by strip, straight into the photo's buffer. The library's
 // threaded sinks lose a sequential loader's read error now and then (a truncated PNG then comes
-// out partly grey as if it were whole); evaluated on one thread, every error reaches us.
+// out partly grey as if it were whole); evaluated on one thread, every error reaches us. The buffer
+// takes memory only as rows arrive, so a file that fails early never takes what its header claims.
 Photo decode_to_photo(VImage image) {
     image = to_rgb8(image);
     const int width = image.width();
     const int height = image.height();
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> rgb = allocate_pixel_buffer(row_bytes * static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> rgb = reserve_pixel_buffer(row_bytes * static_cast<std::size_t>(height));
     std::unique_ptr<VipsRegion, decltype(&g_object_unref)> region(vips_region_new(image.get_image()),
                                                                   &g_object_unref);
     for (int top = 0; top < height; top += DECODE_STRIP_ROWS) {
         VipsRect strip{0, top, width, std::min(DECODE_STRIP_ROWS, height - top)};
         if (vips_region_prepare(region.get(), &strip) != 0) {
-            throw vips::VError();
+            // The header was read, so the data that follows it is what failed.
+            throw vips::VError("the file is damaged or incomplete: " + std::string(vips_error_buffer()));
         }
         for (int y = strip.top; y < strip.top + strip.height; ++y) {
             const auto* source = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
-            std::memcpy(rgb.data() + static_cast<std::size_t>(y) * row_bytes, source, row_bytes);
+            rgb.insert(rgb.end(), source, source + row_bytes);
         }
     }
     return Photo(width, height, std::move(rgb));
+}
+
+Photo decode_with_source_loader(const fs::path& path, std::string_view signature, VipsFailOn fail_on) {
+    std::vector<std::string> warnings;
+    const VImage image =
+        with_whole_profile(open_with_source_loader(path, fail_on), path, is_jpeg_signature(signature), warnings);
+    PhotoMetadata metadata = read_metadata(image);
+    metadata.warnings = std::move(warnings);
+    // The library reads no EXIF from TIFF; the file's own tags hold it.
+    if (metadata.exif.empty() && is_tiff_signature(signature)) {
+        const std::vector<char> file = read_file_start(path, file_bytes(path));
+        metadata.exif = tiff_file_exif({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+    }
+    return decode_to_photo(image).with_metadata(std::move(metadata));
+}
+
+Photo decode_bmp(const fs::path& path) {
+    // Checks the header first: the BMP decoder accepts files that are not BMPs at all.
+    std::ifstream file(path, std::ios::binary);
+    const BmpLayout layout = read_bmp_layout(file, path_to_utf8(path));
+    const std::uint64_t holds = file_bytes(path);
+    check_holds_its_pixels(path, holds, bmp_least_file_bytes(layout));
+    // The decoder takes the file in memory: only the part that its pixels can use, however much
+    // padding follows them.
+    const std::vector<char> bytes = read_file_start(path, std::min(holds, bmp_used_file_bytes(layout)));
+    return decode_to_photo(VImage::new_from_buffer(bytes.data(), bytes.size(), "",
+                                                   VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
 }
 
 }  // namespace
@@ -275,9 +355,25 @@ ImageSize read_image_size(const fs::path& path) {
         return read_bmp_size(file, path_to_utf8(path));
     }
     try {
-        const VImage image = open_with_source_loader(path, false);
+        const VImage image = open_with_source_loader(path, std::nullopt);
         return {image.width(), image.height()};
     } catch (const vips::VError& error) {
+        throw std::runtime_error("cannot read " + quoted_path(path) + ": " + library_error_text(error));
+    }
+}
+
+std::string_view read_image_format(const fs::path& path) {
+    initialise_image_library();
+    if (is_bmp_signature(read_signature(path))) {
+        return "BMP";
+    }
+    try {
+        const std::string loader = photo_source_loader(path);
+        return std::ranges::find_if(IMAGE_FORMATS,
+                                    [&](const ImageFormat& row) { return row.loader == loader; })
+            ->name;
+    } catch (const vips::VError& error) {
+        vips_error_clear();
         throw std::runtime_error("cannot read " + quoted_path(path) + ": " + library_error_text(error));
     }
 }
@@ -285,27 +381,29 @@ ImageSize read_image_size(const fs::path& path) {
 Photo decode_photo(const fs::path& path) {
     initialise_image_library();
     const std::string signature = read_signature(path);
+    // The library's error text is kept until cleared: it would otherwise carry an earlier file's
+    // trouble into this one's message and into the judging of its warnings.
+    vips_error_clear();
     try {
         if (is_bmp_signature(signature)) {
-            // Checks the header first: the BMP decoder accepts files that are not BMPs at all.
-            std::ifstream file(path, std::ios::binary);
-            read_bmp_size(file, path_to_utf8(path));
-            const std::vector<char> bytes = read_whole_file(path);
-            return decode_to_photo(VImage::new_from_buffer(
-                bytes.data(), bytes.size(), "", VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)));
+            return decode_bmp(path);
         }
-        std::vector<std::string> warnings;
-        const VImage image = with_whole_profile(open_with_source_loader(path, true), path,
-                                                is_jpeg_signature(signature), warnings);
-        PhotoMetadata metadata = read_metadata(image);
-        metadata.warnings = std::move(warnings);
-        // The library reads no EXIF from TIFF; the file's own tags hold it.
-        if (metadata.exif.empty() && is_tiff_signature(signature)) {
-            const std::vector<char> file = read_whole_file(path);
-            metadata.exif = tiff_file_exif({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+        check_holds_its_pixels(path, file_bytes(path), png_least_file_bytes(signature));
+        const bool jpeg = photo_source_loader(path) == JPEG_LOADER;
+        if (!jpeg) {
+            return decode_with_source_loader(path, signature, VIPS_FAIL_ON_ERROR);
         }
-        return decode_to_photo(image).with_metadata(std::move(metadata));
+        try {
+            return decode_with_source_loader(path, signature, VIPS_FAIL_ON_WARNING);
+        } catch (const vips::VError& warning) {
+            if (!is_harmless_jpeg_warning(warning.what())) {
+                throw;
+            }
+            vips_error_clear();
+        }
+        return decode_with_source_loader(path, signature, VIPS_FAIL_ON_ERROR);
     } catch (const vips::VError& error) {
+        vips_error_clear();
         throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + library_error_text(error));
     }
 }

@@ -45,7 +45,14 @@ JpegProfile read_jpeg_profile(std::istream& file) {
     int count = 0;
     std::vector<std::uint8_t> payload;
     for (;;) {
-        if (!file.read(reinterpret_cast<char*>(head.data()), 2) || head[0] != MARKER) {
+        // Stray bytes between segments are passed over, as JPEG decoders do: real cameras' and
+        // editors' files carry them.
+        do {
+            if (!file.read(reinterpret_cast<char*>(head.data()), 1)) {
+                throw std::runtime_error("the JPEG file's segments end before its image data");
+            }
+        } while (head[0] != MARKER);
+        if (!file.read(reinterpret_cast<char*>(head.data() + 1), 1)) {
             throw std::runtime_error("the JPEG file's segments end before its image data");
         }
         while (head[1] == MARKER) {  // fill bytes before a marker

@@ -48,11 +48,17 @@ Photo Photo::with_metadata_of(const Photo& source) const {
 }
 
 std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes) {
+    std::vector<std::uint8_t> buffer = reserve_pixel_buffer(bytes);
+    buffer.resize(bytes);
+    return buffer;
+}
+
+std::vector<std::uint8_t> reserve_pixel_buffer(std::size_t bytes) {
     std::vector<std::uint8_t> buffer;
+    buffer.reserve(bytes);  // allocated, not yet touched
 #ifdef __linux__
     constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{1} << 21;
     if (bytes >= 2 * HUGE_PAGE) {
-        buffer.reserve(bytes);  // allocated, not yet touched
         const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
         const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
         const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
@@ -62,7 +68,6 @@ std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes) {
         }
     }
 #endif
-    buffer.resize(bytes);
     return buffer;
 }
 

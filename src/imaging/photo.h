@@ -69,4 +69,8 @@ class Photo {
 // makes their first touch several times cheaper than page by page (on virtual machines ten times).
 std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes);
 
+// An empty buffer with room for `bytes`, set up as allocate_pixel_buffer's, whose memory is taken only
+// as rows are appended: a decoder that fails half-way has then used no more than it decoded.
+std::vector<std::uint8_t> reserve_pixel_buffer(std::size_t bytes);
+
 }  // namespace lumivane

@@ -8,7 +8,8 @@
 namespace lumivane {
 
 // The bytes that new allocations may still take before the system runs out: on Linux the memory
-// available without swapping plus the free swap space (/proc/meminfo), on Windows what the process
+// available without swapping plus the free swap space (/proc/meminfo), or less where the process's
+// control group (a container) sets a tighter limit (cgroup_memory.h); on Windows what the process
 // may still commit. Nothing when the system does not say.
 std::optional<std::uint64_t> available_memory_bytes();
 

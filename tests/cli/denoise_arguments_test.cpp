@@ -8,6 +8,7 @@
 
 #include "cli/photo_size_guard.h"
 #include "cli/terminal_progress.h"
+#include "workspace/memory_estimate.h"
 
 namespace lumivane {
 namespace {
@@ -138,30 +139,41 @@ TEST(DenoiseArguments, FormatsFollowTheFormatTable) {
 
 TEST(PhotoSizeGuard, RefusesAboveTheCeilingOrBeyondTheMemory) {
     constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+    const std::string huge_need = memory_text(estimated_photo_memory(60000, 60000));
+    const std::string small_need = memory_text(estimated_photo_memory(1000, 1000));
     const struct {
         std::int64_t width, height;
         std::optional<double> ceiling;
         std::optional<std::uint64_t> available;
-        const char* refusal;  // the start of the reason's distinctive part; nullptr: accepted
+        std::string refusal;  // the start of the reason's distinctive part; empty: accepted
     } cases[] = {
-        {6000, 4000, std::nullopt, 16 * GIB, nullptr},
-        {6000, 4000, 24.0, std::nullopt, nullptr},  // exactly at the ceiling
+        {6000, 4000, std::nullopt, 16 * GIB, ""},
+        {6000, 4000, 24.0, std::nullopt, ""},  // exactly at the ceiling
         {6000, 4001, 24.0, std::nullopt, "(24.0 megapixels), more than --max-megapixels 24"},
-        {60000, 60000, std::nullopt, 16 * GIB, "(3600.0 megapixels) and needs about 21.1 GiB"},
-        {60000, 60000, std::nullopt, std::nullopt, nullptr},  // the system does not say
+        {60000, 60000, std::nullopt, 16 * GIB, "(3600.0 megapixels) and needs about " + huge_need},
+        {60000, 60000, std::nullopt, std::nullopt, ""},  // the system does not say
         {1000, 1000, std::nullopt, 5 * 1024 * 1024,
-         "needs about 6 MiB of memory, but only 5 MiB is available"},
+         "not enough memory: the photo has 1000 x 1000 pixels (1.0 megapixels) and needs about " +
+             small_need + " of memory, but only 5 MiB is available; nothing written"},
     };
     for (const auto& c : cases) {
         const auto refusal = photo_size_refusal(c.width, c.height, c.ceiling, c.available);
-        if (c.refusal == nullptr) {
+        if (c.refusal.empty()) {
             EXPECT_FALSE(refusal) << c.width << " x " << c.height << ": " << *refusal;
         } else {
             ASSERT_TRUE(refusal) << c.width << " x " << c.height;
             EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
         }
     }
-    EXPECT_EQ(estimated_photo_memory(1000, 1000), static_cast<double>(TOOL_BYTES_PER_MEGAPIXEL));
+    // The formats and the model decide: between the cheapest and the costliest need, a JPEG to JPEG
+    // with a tiny model fits where a WebP result does not, and a large model does not either.
+    const double cheap = estimated_photo_memory(6000, 4000, "JPEG", SaveFormat::Jpeg, 0);
+    const double costly = estimated_photo_memory(6000, 4000, "JPEG", SaveFormat::Webp, 0);
+    ASSERT_LT(cheap, costly);
+    const auto between = static_cast<std::uint64_t>((cheap + costly) / 2);
+    EXPECT_FALSE(photo_size_refusal(6000, 4000, std::nullopt, between, {"JPEG", SaveFormat::Jpeg, 0}));
+    EXPECT_TRUE(photo_size_refusal(6000, 4000, std::nullopt, between, {"JPEG", SaveFormat::Webp, 0}));
+    EXPECT_TRUE(photo_size_refusal(6000, 4000, std::nullopt, between, {"JPEG", SaveFormat::Jpeg, 1U << 30}));
 }
 
 TEST(TerminalProgress, ShowsTilesPercentAndTimes) {

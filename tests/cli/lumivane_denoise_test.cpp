@@ -100,7 +100,7 @@ TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
         {"probe_symbolic_64.onnx", 70, 45},  {"probe_height_384.onnx", 100, 400},
         {"scale255_open.onnx", 64, 48},      {"grey_open.onnx", 50, 40},
         {"channel_last_open.onnx", 45, 30},  {"five_dims_open.onnx", 30, 45},
-        {"four_channels_open.onnx", 20, 20}, {"nan_output_open.onnx", 30, 20},
+        {"four_channels_open.onnx", 20, 20}, {"nan_specks_fixed_64.onnx", 40, 30},
     };
     for (const auto& c : cases) {
         const Photo photo =
@@ -110,7 +110,7 @@ TEST_F(LumivaneDenoiseTest, DenoisesExactlyAsTheTilingRulesSay) {
         const ProcessResult result =
             run({"--model", model(c.model).string(), input.string(), output.string()});
         ASSERT_EQ(result.exit_status, 0) << c.model << ": " << result.standard_error;
-        if (std::string(c.model) == "nan_output_open.onnx") {
+        if (std::string(c.model) == "nan_specks_fixed_64.onnx") {
             EXPECT_NE(result.standard_error.find("warning: the model gave not-a-number values"),
                       std::string::npos);
         } else {
@@ -170,10 +170,13 @@ TEST_F(LumivaneDenoiseTest, WritesEachPhotoIntoTheOutputFolderAndNamesEachFailur
 
 // In a batch, the warning about black pixels names the photo whose result has them, and no later one.
 TEST_F(LumivaneDenoiseTest, TheBlackPixelWarningNamesOnlyThePhotoWithThem) {
-    // The model takes the square root of each value less a quarter: only dark values give NaN.
-    const fs::path dark = write_photo("dark.png", reference::test_photo(30, 20));
+    // The model takes the square root of each value less a quarter: only dark values give NaN. One
+    // black pixel of 2,400 is few enough for a warning rather than a failure.
+    std::vector<std::uint8_t> speck(60 * 40 * 3, 200);
+    std::fill_n(speck.begin() + (20 * 60 + 30) * 3, 3, std::uint8_t{0});
+    const fs::path dark = write_photo("dark.png", Photo(60, 40, std::move(speck)));
     const fs::path bright =
-        write_photo("bright.png", Photo(30, 20, std::vector<std::uint8_t>(30 * 20 * 3, 200)));
+        write_photo("bright.png", Photo(60, 40, std::vector<std::uint8_t>(60 * 40 * 3, 200)));
 
     const ProcessResult result = run({"--model", model("nan_output_open.onnx").string(), "--output-dir",
                                       (folder_ / "results").string(), dark.string(), bright.string()});
@@ -256,11 +259,13 @@ TEST_F(LumivaneDenoiseTest, NeverWritesOverTheModel) {
     }
 }
 
-// A model whose output is NaN or infinite everywhere has failed: nothing is written, status 1.
+// A model whose output is NaN or infinite in more than one sample of a thousand has failed: nothing is
+// written, status 1 (fewer: the warning, above).
 TEST_F(LumivaneDenoiseTest, AModelWithoutFiniteOutputFailsAndWritesNothing) {
-    const fs::path input = write_photo("in.png", reference::test_photo(30, 20));
+    const fs::path input = write_photo("in.png", reference::test_photo(40, 40));
     for (const char* name :
-         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx"}) {
+         {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx",
+          "nan_half_percent_fixed_64.onnx", "nan_forty_percent_fixed_64.onnx"}) {
         const fs::path output = folder_ / "out.png";
         const ProcessResult result = run({"--model", model(name).string(), input.string(), output.string()});
         EXPECT_EQ(result.exit_status, 1) << name;
@@ -663,6 +668,24 @@ TEST_F(LumivaneDenoiseTest, PhotosTooLargeForTheMemoryOrTheCeilingAreRefusedBefo
         EXPECT_NE(result.standard_error.find(c.message), std::string::npos) << result.standard_error;
         EXPECT_EQ(fs::exists(output), c.status == 0) << c.message;
         fs::remove(output);
+    }
+}
+
+// A damaged photo fails with status 1 and writes nothing, and one whose header claims far more than its
+// file holds fails before anything is decoded.
+TEST_F(LumivaneDenoiseTest, DamagedPhotosFailAndWriteNothing) {
+    const std::vector<std::uint8_t> jpeg = encode_photo(reference::test_photo(300, 200), SaveFormat::Jpeg);
+    testing::write_file(folder_ / "cut.jpg",
+                        std::string(jpeg.begin(), jpeg.begin() + jpeg.size() / 2) + "\xFF\xD9");
+    testing::write_file(folder_ / "claims.png", header_only_png(4000, 4000));
+    for (const char* name : {"cut.jpg", "claims.png"}) {
+        const fs::path output = folder_ / "out.png";
+        const ProcessResult result = run(
+            {"--model", model("identity_open.onnx").string(), (folder_ / name).string(), output.string()});
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_NE(result.standard_error.find("is damaged"), std::string::npos) << result.standard_error;
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_FALSE(fs::exists(output)) << name;
     }
 }
 

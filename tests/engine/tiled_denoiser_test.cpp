@@ -169,7 +169,7 @@ TEST_F(TiledDenoiserTest, MatchesTheWholeArrayComputationBitForBit) {
         {"scale255_open.onnx", 120, 80},     {"grey_open.onnx", 60, 70},
         {"channel_last_open.onnx", 60, 70},  {"five_dims_open.onnx", 33, 17},
         {"four_channels_open.onnx", 50, 20}, {"double_output_open.onnx", 40, 30},
-        {"uint8_output_open.onnx", 40, 30},  {"nan_output_open.onnx", 40, 30},
+        {"uint8_output_open.onnx", 40, 30},  {"nan_specks_fixed_64.onnx", 40, 30},
         {"identity_open.onnx", 500, 3},
     };
     for (const auto& c : cases) {
@@ -224,8 +224,38 @@ TEST_F(TiledDenoiserTest, BadModelsFailWithAClearMessage) {
     EXPECT_TRUE(statuses_.empty());
 }
 
+// More than one sample in a thousand that is NaN or infinite is a broken model: the denoise has failed.
+// Fewer are kept as the clipping makes them (nan_specks above, bit for bit).
+TEST_F(TiledDenoiserTest, MoreThanATinyShareOfNotFiniteSamplesFails) {
+    const struct {
+        const char* model;
+        int width, height;
+        const char* failure;  // nullptr: succeeds
+    } cases[] = {
+        {"nan_specks_fixed_64.onnx", 80, 40, nullptr},  // 0.04 %: NaN becomes black
+        {"nan_half_percent_fixed_64.onnx", 80, 40,
+         "The AI output is unusable: 0.50 % of its values are not finite numbers (NaN or infinite)."},
+        {"nan_forty_percent_fixed_64.onnx", 80, 40,
+         "The AI output is unusable: 40 % of its values are not finite numbers (NaN or infinite)."},
+        // NaN wherever a sample is below 0.25: about a third of this photo's samples.
+        {"nan_output_open.onnx", 40, 30, "The AI output is unusable: "},
+    };
+    for (const auto& c : cases) {
+        const Photo photo = reference::test_photo(c.width, c.height);
+        try {
+            const Photo result = denoise(photo, c.model);
+            EXPECT_EQ(c.failure, nullptr) << c.model << " did not fail";
+            EXPECT_EQ(result.row(5)[7 * 3], 0) << c.model;  // a speck in the first tile's red channel
+            EXPECT_EQ(result.row(5)[8 * 3], photo.row(5)[8 * 3]) << c.model;
+        } catch (const LumivaneError& error) {
+            ASSERT_NE(c.failure, nullptr) << c.model << ": " << error.what();
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.failure)) << c.model << ": " << error.what();
+        }
+    }
+}
+
 // An output of NaN, plus or minus infinity everywhere would become an all-black or all-white photo:
-// the denoise has failed. (A few such values are kept as clipping makes them: nan_output_open above.)
+// the denoise has failed.
 TEST_F(TiledDenoiserTest, AnOutputThatIsMostlyNotFiniteFails) {
     for (const char* name :
          {"nan_everywhere_open.onnx", "plus_infinity_open.onnx", "minus_infinity_open.onnx"}) {

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_memory.h"
 #include "workspace/editor_state.h"
 #include "workspace/post_to_ui.h"
 #include "workspace/ui/workspace_launch.h"
@@ -119,6 +121,12 @@ class ObjectRemoverPanel : public QWidget {
     void set_browser_launcher(std::function<bool(const std::string& address)> launcher) {
         browser_launcher_ = std::move(launcher);
     }
+    // How much memory the system can still give, asked before a photo is decoded or denoised; a photo
+    // that needs more is refused with the memory message. Unset: the system's answer
+    // (available_memory_bytes; tests put a fake here).
+    void set_memory_probe(std::function<std::optional<std::uint64_t>()> probe) {
+        memory_probe_ = std::move(probe);
+    }
 
     // ---- preview canvas (panel_preview.cpp; the canvas draws and pans) ----
     void _schedule_render();
@@ -167,6 +175,7 @@ class ObjectRemoverPanel : public QWidget {
     const WorkspaceLaunch launch_;
     const std::shared_ptr<UiMailbox> mailbox_;
     std::function<bool(const std::string&)> browser_launcher_;
+    std::function<std::optional<std::uint64_t>()> memory_probe_ = available_memory_bytes;
 
     std::optional<UiTimerId> blend_job_;  // the blend after the slider's last movement
     bool file_dialog_open_ = false;

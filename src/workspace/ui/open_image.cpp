@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/exception_text.h"
+#include "base/lumivane_error.h"
 #include "errors/ui/friendly_dialogs.h"
 #include "i18n/interface_language.h"
 #include "i18n/ui/dialog_service.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/ui_scheduler.h"
 #include "shell/window_placement.h"
 #include "workspace/denoise_job.h"
+#include "workspace/memory_estimate.h"
 #include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
@@ -92,6 +94,10 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         const auto size = read_image_size(filename);
         if (!_vrel_confirm_large_image(main_window(), size.width, size.height)) {
             return;
+        }
+        const double needed = estimated_open_memory(size.width, size.height, read_image_format(filename));
+        if (const auto shortage = memory_shortage(size.width, size.height, needed, memory_probe_())) {
+            throw LumivaneError(*shortage);
         }
         photo = decode_photo(filename);
     } catch (...) {

@@ -15,6 +15,7 @@
 #include "i18n/ui/dialog_service.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/denoise_job.h"
+#include "workspace/memory_estimate.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/progress_display.h"
 #include "workspace/ui/save_flow.h"
@@ -32,10 +33,22 @@ void ObjectRemoverPanel::_start_denoise() {
         return;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(_resolve_denoise_model_path(launch_.model), error)) {
+    const std::filesystem::path model_path = _resolve_denoise_model_path(launch_.model);
+    if (!std::filesystem::is_regular_file(model_path, error)) {
         const auto shown_path = std::filesystem::path(launch_.model.expected_file).make_preferred();
         show_error(main_window(), language_.text("model_missing"),
                    language_.text("model_missing_message", {{"path", path_to_utf8(shown_path)}}));
+        return;
+    }
+    // A photo that cannot fit would end the program half-way through the job; it gets the memory
+    // message instead, and the editor stays as it was.
+    const std::uintmax_t model_bytes = std::filesystem::file_size(model_path, error);
+    const int width = editor_.photo().width();
+    const int height = editor_.photo().height();
+    const double needed = estimated_denoise_memory(width, height, error ? 0 : model_bytes);
+    if (const auto shortage = memory_shortage(width, height, needed, memory_probe_())) {
+        show_error(main_window(), language_.text("processing_failed_title"),
+                   language_.text("processing_failed_message", {{"error", *shortage}}));
         return;
     }
     // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.

@@ -149,8 +149,49 @@ TEST_F(RoadDenoise, CancelBeforeTheLaunchStillEndsAsCancelled) {
     EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
 }
 
-// A model with an output of the wrong shape, and models whose output is NaN or infinite everywhere
-// (which would give an all-black or all-white photo): each job has failed.
+// A photo that does not fit into the memory left gets the memory message before the job starts; the
+// editor stays as it was, and the program goes on.
+TEST_F(RoadDenoise, APhotoThatCannotFitGetsTheMemoryMessageInsteadOfAJob) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    const auto photo = pattern_photo(48, 32);
+    open_photo(photo);
+    app->panel().set_memory_probe([] { return std::uint64_t{1} << 20; });
+
+    app->panel()._start_denoise();
+
+    EXPECT_FALSE(app->panel().denoise_job().running());
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("processing_failed_title"));
+    EXPECT_TRUE(env.dialogs().last().message.starts_with(_vrel_error_texts_for_language("EN").memory))
+        << env.dialogs().last().message;
+    EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
+    if (app->panel().sidebar().remove_button()) {
+        EXPECT_TRUE(app->panel().sidebar().remove_button()->isEnabled());
+    }
+
+    // With memory enough, the same photo is denoised.
+    app->panel().set_memory_probe([] { return std::uint64_t{1} << 40; });
+    run_denoise_job(*app);
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
+}
+
+// A few NaN samples in the model's output are kept as the clipping makes them: black.
+TEST_F(RoadDenoise, AModelWithAFewNotFiniteSamplesStillSucceeds) {
+    env.install_model(test_models_directory() / "nan_specks_fixed_64.onnx");
+    const auto photo = pattern_photo(40, 40);
+    open_photo(photo);
+
+    run_denoise_job(*app);
+
+    EXPECT_EQ(status_of(*app), app->_tr("denoise_done"));
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+    EXPECT_EQ(app->panel().editor().denoised().row(5)[7 * 3], 0);
+    EXPECT_EQ(app->panel().editor().denoised().row(5)[8 * 3], photo.row(5)[8 * 3]);
+}
+
+// A model with an output of the wrong shape, and models whose output is NaN or infinite in more than
+// a tiny share of its samples (everywhere, it would give an all-black or all-white photo): each job
+// has failed.
 class RoadDenoiseFailure : public RoadDenoise, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RoadDenoiseFailure, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierResult) {
@@ -172,10 +213,12 @@ TEST_P(RoadDenoiseFailure, FailingModelShowsTheFriendlyTextAndKeepsTheEarlierRes
 
 INSTANTIATE_TEST_SUITE_P(Models, RoadDenoiseFailure,
                          ::testing::Values("flat_output_open.onnx", "nan_everywhere_open.onnx",
-                                           "plus_infinity_open.onnx", "minus_infinity_open.onnx"),
+                                           "plus_infinity_open.onnx", "minus_infinity_open.onnx",
+                                           "nan_half_percent_fixed_64.onnx",
+                                           "nan_forty_percent_fixed_64.onnx"),
                          [](const auto& param_info) {
                              const std::string name = param_info.param;
-                             return name.substr(0, name.find('_'));
+                             return name.substr(0, name.find(".onnx"));
                          });
 
 TEST_F(RoadDenoise, StatusPostsArriveInOrderAndLateOnesAreDropped) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPushButton>
 
+#include "errors/error_texts.h"
 #include "road_test_helpers.h"
 #include "shell/paths.h"
 #include "support/app_fixture.h"
@@ -124,6 +125,57 @@ TEST_F(RoadOpen, FailuresShowTheirDialogAndKeepThePreviousPhoto) {
 
     EXPECT_EQ(app->panel().editor().photo(), photo);
     EXPECT_EQ(app->panel().editor().source_path(), kept);
+}
+
+// A damaged photo gets the open-failure dialog, however little of it is missing, and the workspace
+// keeps what it showed.
+TEST_F(RoadOpen, DamagedPhotosShowTheOpenFailureDialog) {
+    const auto photo = pattern_photo(20, 10);
+    const auto kept = write_photo(env.scratch() / "kept.png", photo);
+    app->panel()._open_image(kept);
+    const std::vector<std::uint8_t> jpeg = encode_photo(smooth_photo(300, 200), SaveFormat::Jpeg);
+    const auto cut = env.scratch() / "cut.jpg";
+    write_file(cut,
+               std::string(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 3 / 4)) +
+                   "\xFF\xD9");
+    const std::vector<std::uint8_t> png = encode_photo(smooth_photo(300, 200), SaveFormat::Png);
+    const auto short_png = env.scratch() / "short.png";
+    write_file(short_png,
+               std::string(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 100)));
+
+    for (const auto& path : {cut, short_png}) {
+        env.dialogs().clear();
+        app->panel()._open_image(path);
+        ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u) << path;
+        EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
+        EXPECT_NE(env.dialogs().last().message.find("damaged"), std::string::npos)
+            << env.dialogs().last().message;
+        EXPECT_EQ(app->panel().editor().source_path(), kept);
+        EXPECT_EQ(status_of(*app), app->_tr("photo_ready"));
+    }
+}
+
+// A photo whose decoding would need more memory than the system has left is refused before it is
+// decoded, with the memory message, and the program goes on with the photo it had.
+TEST_F(RoadOpen, APhotoThatCannotFitGetsTheMemoryMessage) {
+    const auto photo = pattern_photo(20, 10);
+    const auto kept = write_photo(env.scratch() / "kept.png", photo);
+    app->panel()._open_image(kept);
+    const auto large = write_photo(env.scratch() / "large.png", pattern_photo(600, 400));
+    app->panel().set_memory_probe([] { return std::uint64_t{1} << 20; });
+
+    app->panel()._open_image(large);
+
+    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env.dialogs().last().title, app->_tr("image_open_failed_title"));
+    EXPECT_TRUE(env.dialogs().last().message.starts_with(_vrel_error_texts_for_language("EN").memory))
+        << env.dialogs().last().message;
+    EXPECT_EQ(app->panel().editor().source_path(), kept);
+
+    // When the system does not say, nothing is refused.
+    app->panel().set_memory_probe([] { return std::nullopt; });
+    app->panel()._open_image(large);
+    EXPECT_EQ(app->panel().editor().source_path(), large);
 }
 
 #ifndef _WIN32

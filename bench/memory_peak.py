@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""Peak resident memory of lumivane-denoise by the photo's file format, by the result's, and for the
+runtime and the model, measured in one run; the batch tool's and the window's memory check
+(src/workspace/memory_estimate.h) take their figures from here.
+
+    /usr/bin/python3 bench/memory_peak.py                    24 and 100 megapixels
+    /usr/bin/python3 bench/memory_peak.py --megapixels 24    one size only
+
+Each measurement is one lumivane-denoise process, its peak resident set size taken from the kernel
+when it ends (wait4). The photo is a gradient with a camera's noise on it, which keeps the encoders
+as busy as a real photo does. The photo is written as BMP and denoised to JPEG (the BMP's cost);
+that JPEG, the cheapest photo to decode, is denoised to each result format (the result's cost, and
+with JPEG the JPEG's), and each of those files to JPEG, the cheapest result (the photo's cost); all
+with the identity test model, whose runs cost next to nothing. The fixed cost is measured
+on a 64 x 64 photo: the runtime with the identity model, and each model's session and tile run on
+top. Per megapixel figures are the peak less the identity model's fixed cost, divided by the
+megapixels.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = {24: (6000, 4000), 100: (12247, 8165)}
+FORMATS = ("png", "jpg", "webp", "tif")
+MIB = 1024.0 * 1024.0
+
+
+def parse_arguments():
+    build_dir = os.environ.get("BUILD_DIR", os.path.join(ROOT, "build"))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", default=build_dir, help="build directory (default: $BUILD_DIR or build/)")
+    parser.add_argument("--megapixels", type=int, choices=sorted(SIZES), action="append",
+                        help="photo sizes to measure (default: all)")
+    arguments = parser.parse_args()
+    arguments.tool = os.path.join(arguments.build_dir, "bin", "lumivane-denoise")
+    arguments.models = os.path.join(arguments.build_dir, "test-models")
+    arguments.shipped = os.path.join(arguments.build_dir, "bin", "models", "lumivane-denoiser.onnx")
+    for path in (arguments.tool, os.path.join(arguments.models, "identity_open.onnx")):
+        if not os.path.isfile(path):
+            parser.error(f"no {path}: build lumivane-denoise and lumivane_test_models first")
+    return arguments
+
+
+def write_bmp(path, rgb):
+    """A 24-bit bottom-up BMP, written directly (no encoder needed for 100 megapixels)."""
+    height, width, _ = rgb.shape
+    stride = (width * 3 + 3) // 4 * 4
+    header = bytearray(54)
+    header[0:2] = b"BM"
+    header[2:6] = (54 + stride * height).to_bytes(4, "little")
+    header[10:14] = (54).to_bytes(4, "little")
+    header[14:18] = (40).to_bytes(4, "little")
+    header[18:22] = width.to_bytes(4, "little")
+    header[22:26] = height.to_bytes(4, "little")
+    header[26:28] = (1).to_bytes(2, "little")
+    header[28:30] = (24).to_bytes(2, "little")
+    header[34:38] = (stride * height).to_bytes(4, "little")
+    with open(path, "wb") as stream:
+        stream.write(header)
+        padding = bytes(stride - width * 3)
+        for row in rgb[::-1]:
+            stream.write(row[:, ::-1].tobytes())
+            stream.write(padding)
+
+
+def photo(width, height):
+    rng = np.random.default_rng(20261218)
+    rgb = np.empty((height, width, 3), np.uint8)
+    ramp = (np.arange(width) * 200 // max(1, width - 1)).astype(np.int16)
+    for top in range(0, height, 512):
+        rows = min(512, height - top)
+        noise = rng.integers(-12, 13, (rows, width, 3), dtype=np.int16)
+        base = ramp[None, :, None] + (np.arange(top, top + rows) * 40 // height)[:, None, None]
+        rgb[top:top + rows] = np.clip(base + noise, 0, 255).astype(np.uint8)
+    return rgb
+
+
+def peak_mib(arguments, model, source, target):
+    process = subprocess.Popen([arguments.tool, "--model", model, source, target],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    error = process.stderr.read().decode()
+    process.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"lumivane-denoise failed on {source}:\n{error}")
+    return usage.ru_maxrss / 1024.0
+
+
+def main():
+    arguments = parse_arguments()
+    identity = os.path.join(arguments.models, "identity_open.onnx")
+    with tempfile.TemporaryDirectory(prefix="lumivane-memory-") as folder:
+        small = os.path.join(folder, "small.bmp")
+        write_bmp(small, photo(64, 64))
+        fixed = peak_mib(arguments, identity, small, os.path.join(folder, "small.jpg"))
+        print(f"fixed cost (64 x 64 photo, identity model): peak {fixed:.0f} MiB")
+        for name in ("heavy_open.onnx", "slow_open.onnx"):
+            model = os.path.join(arguments.models, name)
+            peak = peak_mib(arguments, model, small, os.path.join(folder, "small.jpg"))
+            print(f"  {name} ({os.path.getsize(model) / MIB:.1f} MiB file): {peak:.0f} MiB, "
+                  f"{peak - fixed:.0f} above the identity model")
+        if os.path.isfile(arguments.shipped):
+            peak = peak_mib(arguments, arguments.shipped, small, os.path.join(folder, "small.jpg"))
+            print(f"  shipped model ({os.path.getsize(arguments.shipped) / MIB:.1f} MiB file): {peak:.0f} MiB, "
+                  f"{peak - fixed:.0f} above the identity model")
+
+        print("| Photo | Result | MP | Peak (MiB) | MiB per MP above the fixed cost |")
+        print("|---|---|---|---|---|")
+        for megapixels in arguments.megapixels or sorted(SIZES):
+            width, height = SIZES[megapixels]
+            exact = width * height / 1e6
+            source = os.path.join(folder, f"photo{megapixels}.bmp")
+            write_bmp(source, photo(width, height))
+
+            def row(photo_format, result_format, peak):
+                print(f"| {photo_format} | {result_format} | {exact:.1f} | {peak:.0f} | "
+                      f"{(peak - fixed) / exact:.2f} |", flush=True)
+
+            # The photo as a camera's JPEG first: every result is written from it, since its decoding
+            # costs least, and every other photo file is then denoised to JPEG, the cheapest result.
+            camera = os.path.join(folder, f"camera{megapixels}.jpg")
+            row("bmp", "jpg", peak_mib(arguments, identity, source, camera))
+            inputs = {"bmp": source}
+            for result_format in FORMATS:
+                target = os.path.join(folder, f"photo{megapixels}.{result_format}")
+                row("jpg", result_format, peak_mib(arguments, identity, camera, target))
+                inputs[result_format] = target
+            for photo_format, path in inputs.items():
+                if photo_format not in ("bmp", "jpg"):
+                    row(photo_format, "jpg", peak_mib(arguments, identity, path, os.path.join(folder, "out.jpg")))
+            for path in list(inputs.values()) + [camera]:
+                os.remove(path)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
