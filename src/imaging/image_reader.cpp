@@ -320,8 +320,8 @@ Photo decode_to_photo(VImage image) {
 
 Photo decode_with_source_loader(const fs::path& path, std::string_view signature, VipsFailOn fail_on) {
     std::vector<std::string> warnings;
-    const VImage image =
-        with_whole_profile(open_with_source_loader(path, fail_on), path, is_jpeg_signature(signature), warnings);
+    const VImage image = with_whole_profile(open_with_source_loader(path, fail_on), path,
+                                            is_jpeg_signature(signature), warnings);
     PhotoMetadata metadata = read_metadata(image);
     metadata.warnings = std::move(warnings);
     // The library reads no EXIF from TIFF; the file's own tags hold it.
