@@ -1,5 +1,7 @@
 #include "workspace/editor_state.h"
 
+#include <algorithm>
+
 #include "imaging/blend.h"
 
 namespace lumivane {
@@ -28,6 +30,18 @@ Photo EditorState::preview_image() const {
         return photo_;
     }
     return result_;
+}
+
+PreviewLayers EditorState::preview_layers() const {
+    Photo base = preview_image();
+    if (base.empty()) {
+        return {};
+    }
+    return {image_layer(std::move(base))};
+}
+
+void EditorState::set_divider_place(double place) {
+    divider_place_ = std::clamp(place, 0.0, 1.0);
 }
 
 void EditorState::reset_pan() {

@@ -10,6 +10,7 @@
 #include "imaging/photo.h"
 #include "workspace/canvas_geometry.h"
 #include "workspace/observable.h"
+#include "workspace/preview_layers.h"
 
 namespace lumivane {
 
@@ -54,6 +55,9 @@ class EditorState {
     // the result.
     Photo preview_image() const;
 
+    // What the preview draws, bottom first: nothing before a photo is open, else the preview image.
+    PreviewLayers preview_layers() const;
+
     // The view, bound to the view selector. Another view keeps the pan; reset_pan recentres.
     Observable<PreviewView>& view() { return view_; }
     const Observable<PreviewView>& view() const { return view_; }
@@ -71,6 +75,11 @@ class EditorState {
     void end_pan() { pan_start_.reset(); }
     bool panning() const { return pan_start_.has_value(); }
 
+    // Where the divider of a split preview stands, as a share of the drawn photo's width (0 to 1). It
+    // stays where the user left it, whatever photo is open.
+    double divider_place() const { return divider_place_; }
+    void set_divider_place(double place);
+
   private:
     struct PanStart {
         double pointer_x = 0.0;
@@ -87,6 +96,7 @@ class EditorState {
     Observable<PreviewView> view_{PreviewView::fit};
     std::optional<PanCentre> pan_centre_;
     std::optional<PanStart> pan_start_;
+    double divider_place_ = DIVIDER_MIDDLE;
 };
 
 }  // namespace lumivane

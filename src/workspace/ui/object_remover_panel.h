@@ -152,8 +152,6 @@ class ObjectRemoverPanel : public QWidget {
     QPixmap _load_header_logo() const;
     void _set_editor_enabled(bool enabled);
     void _set_status(const std::string& text);
-    // The image the canvas shows: the photo or its result, as the preview selector says.
-    Photo _preview_image() const;
     void _apply_strength();
     // Whether a photo dropped now would be opened (drop_photo.cpp).
     bool takes_dropped_photo() const;

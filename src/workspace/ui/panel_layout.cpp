@@ -214,14 +214,10 @@ void ObjectRemoverPanel::_build_object_canvas() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(12, 12, 12, 12);
 
-    auto* preview = new PreviewCanvas(
-        card, ui_, editor_,
-        {
-            .preview_image = [this] { return _preview_image(); },
-            .text = [this](std::string_view key,
-                           const TextFields& fields) { return language_.text(key, fields); },
-            .report_draw_failure = [this](const std::string& message) { _set_status(message); },
-        });
+    auto* preview = new PreviewCanvas(card, ui_, editor_, language_);
+    QObject::connect(
+        preview, &PreviewCanvas::draw_failed, this,
+        guarded("draw_failed", [this](const QString& message) { _set_status(message.toStdString()); }));
     card_layout->addWidget(preview);
     canvas_ = preview;
 }

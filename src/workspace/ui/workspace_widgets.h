@@ -32,6 +32,12 @@ inline constexpr const char* PROGRESS_TEXT = "#9faeff";
 inline constexpr const char* PROGRESS_TRACK = "#262c38";
 inline constexpr const char* GREEN = "#1d9b67";
 inline constexpr const char* GREEN_HOVER = "#168057";
+inline constexpr const char* CANVAS_BACKGROUND = "#0f1218";
+inline constexpr const char* EMPTY_CANVAS_TEXT = "#8f99aa";
+inline constexpr const char* CANVAS_FAILURE_TEXT = "#ff6b6b";
+// The split preview's divider: a light line with a handle in the selectors' blue.
+inline constexpr const char* DIVIDER_LINE = "#f4f7fb";
+inline constexpr const char* DIVIDER_HANDLE = "#1f6aa5";
 
 // Margins of one control in its row, as the layout gives them: left and right, top, bottom.
 struct Margins {
