@@ -44,26 +44,4 @@ void EditorState::set_divider_place(double place) {
     divider_place_ = std::clamp(place, 0.0, 1.0);
 }
 
-void EditorState::reset_pan() {
-    pan_centre_.reset();
-    pan_start_.reset();
-}
-
-bool EditorState::start_pan(double pointer_x, double pointer_y) {
-    if (view_.get() != PreviewView::actual_size || photo_.empty() || !pan_centre_) {
-        return false;
-    }
-    pan_start_ = PanStart{pointer_x, pointer_y, *pan_centre_};
-    return true;
-}
-
-bool EditorState::drag_pan(double pointer_x, double pointer_y) {
-    if (!pan_start_) {
-        return false;
-    }
-    pan_centre_ = dragged_pan_centre(pan_start_->pointer_x, pan_start_->pointer_y, pan_start_->centre,
-                                     pointer_x, pointer_y);
-    return true;
-}
-
 }  // namespace lumivane

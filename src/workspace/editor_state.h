@@ -65,15 +65,8 @@ class EditorState {
     // The centre of the 100 % view in photo pixels, once it has been drawn.
     const std::optional<PanCentre>& pan_centre() const { return pan_centre_; }
     void set_pan_centre(PanCentre centre) { pan_centre_ = centre; }
-    // Recentres the 100 % view and ends a drag.
-    void reset_pan();
-    // Starts a drag at a pointer position (screen pixels); only the drawn 100 % view of a photo pans.
-    // False when no drag starts.
-    bool start_pan(double pointer_x, double pointer_y);
-    // Moves the centre so that the photo follows the pointer; false without a drag.
-    bool drag_pan(double pointer_x, double pointer_y);
-    void end_pan() { pan_start_.reset(); }
-    bool panning() const { return pan_start_.has_value(); }
+    // Recentres the 100 % view.
+    void reset_pan() { pan_centre_.reset(); }
 
     // Where the divider of a split preview stands, as a share of the drawn photo's width (0 to 1). It
     // stays where the user left it, whatever photo is open.
@@ -81,12 +74,6 @@ class EditorState {
     void set_divider_place(double place);
 
   private:
-    struct PanStart {
-        double pointer_x = 0.0;
-        double pointer_y = 0.0;
-        PanCentre centre;
-    };
-
     Photo photo_;
     std::filesystem::path source_path_;
     Photo result_;
@@ -95,7 +82,6 @@ class EditorState {
     Observable<PreviewSource> preview_source_{PreviewSource::result};
     Observable<PreviewView> view_{PreviewView::fit};
     std::optional<PanCentre> pan_centre_;
-    std::optional<PanStart> pan_start_;
     double divider_place_ = DIVIDER_MIDDLE;
 };
 

@@ -29,14 +29,12 @@ TEST(EditorState, StartsEmptyAtFullStrengthInTheFittedView) {
     EXPECT_EQ(editor.strength().get(), 100.0);
     EXPECT_EQ(editor.view().get(), PreviewView::fit);
     EXPECT_FALSE(editor.pan_centre().has_value());
-    EXPECT_FALSE(editor.panning());
 }
 
 TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EditorState editor = denoised_editor();
     editor.view().set(PreviewView::actual_size);
     editor.set_pan_centre({3.0, 4.0});
-    ASSERT_TRUE(editor.start_pan(1.0, 1.0));
 
     const Photo next = flat_photo(2, 2, 9);
     editor.open_photo(next, "next.png");
@@ -46,7 +44,6 @@ TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EXPECT_EQ(editor.source_path(), "next.png");
     EXPECT_TRUE(editor.denoised().empty());
     EXPECT_FALSE(editor.pan_centre().has_value());
-    EXPECT_FALSE(editor.panning());
     EXPECT_EQ(editor.view().get(),
               PreviewView::actual_size);  // the view is the user's choice, not the photo's
 }
@@ -115,47 +112,11 @@ TEST(EditorState, ThePreviewShowsTheChosenImageAndNothingBeforeAPhotoIsOpen) {
     EXPECT_EQ(result_only.preview_image(), flat_photo(2, 2, 5));
 }
 
-TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
-    struct Case {
-        const char* name;
-        bool photo;
-        PreviewView view;
-        bool drawn;
-        bool pans;
-    };
-    for (const auto& c : {Case{"drawn 100 %", true, PreviewView::actual_size, true, true},
-                          Case{"not drawn yet", true, PreviewView::actual_size, false, false},
-                          Case{"fitted", true, PreviewView::fit, true, false},
-                          Case{"no photo", false, PreviewView::actual_size, true, false}}) {
-        EditorState editor;
-        if (c.photo) {
-            editor.open_photo(flat_photo(600, 400, 1), "photo.png");
-        }
-        editor.view().set(c.view);
-        if (c.drawn) {
-            editor.set_pan_centre({300.0, 200.0});
-        }
-        EXPECT_EQ(editor.start_pan(50.0, 50.0), c.pans) << c.name;
-        EXPECT_EQ(editor.panning(), c.pans) << c.name;
-    }
-}
-
-TEST(EditorState, ADragMovesTheCentreAgainstThePointerUntilItEnds) {
+// Panning itself is the pan interaction's (preview_interactions_test.cpp); the editor keeps the
+// centre, which recentring drops.
+TEST(EditorState, RecentringDropsThePanCentre) {
     EditorState editor;
-    editor.open_photo(flat_photo(600, 400, 1), "photo.png");
-    editor.view().set(PreviewView::actual_size);
-    editor.set_pan_centre({300.0, 200.0});
-    EXPECT_FALSE(editor.drag_pan(10.0, 10.0)) << "no drag before a press";
-
-    ASSERT_TRUE(editor.start_pan(50.0, 50.0));
-    ASSERT_TRUE(editor.drag_pan(40.0, 45.0));
-    EXPECT_EQ(editor.pan_centre(), (PanCentre{310.0, 205.0}));
-    // Every move is measured from the press, not from the last move.
-    ASSERT_TRUE(editor.drag_pan(30.0, 50.0));
-    EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
-
-    editor.end_pan();
-    EXPECT_FALSE(editor.drag_pan(0.0, 0.0));
+    editor.set_pan_centre({320.0, 200.0});
     EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
     editor.reset_pan();
     EXPECT_FALSE(editor.pan_centre().has_value());

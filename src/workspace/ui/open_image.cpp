@@ -106,7 +106,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     }
     editor_.open_photo(photo, filename);
     if (canvas_) {
-        canvas_->setCursor(Qt::ArrowCursor);
+        canvas_->photo_opened();
     }
     editor_.preview_source().set(PreviewSource::result);
     _set_editor_enabled(true);

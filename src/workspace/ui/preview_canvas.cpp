@@ -1,5 +1,6 @@
 #include "workspace/ui/preview_canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 
 #include "shell/ui/callback_guard.h"
 #include "shell/ui/dark_theme.h"
+#include "workspace/editor_state.h"
 #include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
@@ -18,15 +20,20 @@ namespace {
 constexpr double DIVIDER_LINE_WIDTH = 2.0;  // logical pixels
 constexpr double DIVIDER_HANDLE_RADIUS = 13.0;
 constexpr double DIVIDER_ARROW_SIZE = 4.5;
+// Shift with an arrow key moves the divider this many steps at once.
+constexpr int DIVIDER_LARGE_KEY_STEPS = 10;
 
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent, UiScheduler& ui, EditorState& editor,
                              const InterfaceLanguage& language)
-    : QWidget(parent), ui_(ui), editor_(editor), language_(language) {
+    : QWidget(parent), ui_(ui), editor_(editor), language_(language), interactions_(editor) {
     setObjectName("preview_canvas");
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // The pointer's shape follows what lies under it (the divider) without a button held.
+    setMouseTracking(true);
+    // Focus for the arrow keys that move the divider; no focus frame is drawn.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
 }
@@ -180,15 +187,73 @@ void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const auto at = to_pixels(event->position());
     if (event->buttons() & Qt::LeftButton) {
-        const auto at = to_pixels(event->position());
         run_guarded("<B1-Motion>", [&] { drag_to(at.x(), at.y()); });
+    } else {
+        run_guarded("<Motion>", [&] {
+            pointer_ = at;
+            update_cursor();
+        });
     }
 }
 
 void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         run_guarded("<ButtonRelease-1>", [this] { release(); });
+    }
+}
+
+void PreviewCanvas::keyPressEvent(QKeyEvent* event) {
+    const int direction = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (direction == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int steps = direction * ((event->modifiers() & Qt::ShiftModifier) ? DIVIDER_LARGE_KEY_STEPS : 1);
+    bool moved = false;
+    run_guarded("<Key-Arrow>", [&] {
+        moved = interactions_.nudge_divider(steps, drawn_preview()) == PreviewChange::divider;
+        if (moved) {
+            move_divider();
+        }
+    });
+    if (!moved) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PreviewCanvas::leaveEvent(QEvent*) {
+    pointer_.reset();
+}
+
+DrawnPreview PreviewCanvas::drawn_preview() const {
+    DrawnPreview drawn;
+    drawn.base = drawn_;
+    drawn.divider = std::any_of(items_.begin(), items_.end(), [](const CanvasItem& item) {
+        return item.kind == CanvasItem::Kind::divider;
+    });
+    drawn.divider_reach = static_cast<int>(std::lround(DIVIDER_HANDLE_RADIUS * devicePixelRatioF()));
+    return drawn;
+}
+
+void PreviewCanvas::update_cursor() {
+    // Away from the canvas the pointer is nowhere near the divider; the view still gives its shape.
+    const QPointF at = pointer_.value_or(QPointF(-1e9, -1e9));
+    PointerShape shape = interactions_.shape_at(at.x(), at.y(), drawn_preview());
+    if (shape == PointerShape::move && arrow_until_view_chosen_) {
+        shape = PointerShape::arrow;
+    }
+    switch (shape) {
+        case PointerShape::arrow:
+            setCursor(Qt::ArrowCursor);
+            break;
+        case PointerShape::move:
+            setCursor(Qt::SizeAllCursor);
+            break;
+        case PointerShape::split:
+            setCursor(Qt::SplitHCursor);
+            break;
     }
 }
 

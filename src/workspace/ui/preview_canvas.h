@@ -1,7 +1,8 @@
 #pragma once
 // The preview of the work area: paints the layers that the editor's state lists (the photo or the
 // result, in a split also the other image right of the divider, and the divider) in the fitted or
-// the 100 % view, merges draw requests, and pans the 100 % view with the left button. Positions and
+// the 100 % view, merges draw requests, and hands the left button to the interaction under the
+// pointer (panning the 100 % view, dragging the divider). Positions and
 // sizes are screen (device) pixels, so that the 100 % view puts one photo pixel on one screen pixel.
 // Called on the UI thread.
 
@@ -17,6 +18,7 @@
 
 #include "imaging/photo.h"
 #include "workspace/canvas_geometry.h"
+#include "workspace/preview_interactions.h"
 
 namespace lumivane {
 
@@ -33,6 +35,9 @@ struct CanvasItem {
     QImage image;
     QPoint origin;
     int clip_left = 0;
+    // An image that shows right of the divider follows it: where the image stands on the canvas.
+    bool follows_divider = false;
+    PhotoPlacement placement;
     // divider: its column and the rows of the drawn photo it spans, bottom excluded.
     int column = 0;
     int top = 0;
@@ -61,14 +66,20 @@ class PreviewCanvas : public QWidget {
     void render();
     // The pending draw, if any.
     std::optional<UiTimerId> pending_render() const { return render_job_; }
-    // Another view was chosen: the 100 % view starts from the middle again.
+    // Another view was chosen: the 100 % view starts from the middle again, and the pointer takes
+    // the view's shape.
     void view_changed();
+    // A photo was opened: the pointer shows the arrow, whatever the view, until the view is chosen
+    // again.
+    void photo_opened();
 
-    // The pointer of the left button, in screen pixels: a press on the drawn 100 % view starts a
-    // drag, which moves the photo with the pointer until the release.
+    // The pointer of the left button, in screen pixels: a press goes to the interaction under the
+    // pointer (the divider, else the pan of the drawn 100 % view), which follows the pointer until
+    // the release.
     void press_at(double x, double y);
     void drag_to(double x, double y);
     void release();
+    bool dragging() const { return interactions_.dragging(); }
 
     // Deletes every item on the canvas, releasing shown images.
     void clear_items();
@@ -99,6 +110,9 @@ class PreviewCanvas : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left and right move a drawn divider (with Shift in larger steps).
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     QPointF to_pixels(QPointF logical) const;
@@ -107,6 +121,12 @@ class PreviewCanvas : public QWidget {
     void show_draw_failure(std::exception_ptr failure);
     void arm_render(int delay_ms);
     void paint_item(QPainter& painter, const CanvasItem& item) const;
+    // What the interactions measure the pointer against.
+    DrawnPreview drawn_preview() const;
+    // The one place that sets the pointer's shape: from the interactions, at the last pointer place.
+    void update_cursor();
+    // The divider moved: only its column and the clip of the image right of it change.
+    void move_divider();
 
     UiScheduler& ui_;
     EditorState& editor_;
@@ -116,6 +136,9 @@ class PreviewCanvas : public QWidget {
     // The pixels of the shown images stay alive through their QImages; the base one is kept here too.
     Photo shown_photo_;
     std::optional<PhotoPlacement> drawn_;
+    PreviewInteractions interactions_;
+    std::optional<QPointF> pointer_;  // where the pointer was last seen over the canvas
+    bool arrow_until_view_chosen_ = false;
 };
 
 }  // namespace lumivane

@@ -132,6 +132,8 @@ void PreviewCanvas::draw_preview() {
         item.image = displayable(pixels);
         item.origin = QPoint(placement.x, placement.y);
         item.clip_left = divider_column(placement, layer.from);
+        item.follows_divider = base.has_value() && layer.from > 0.0;
+        item.placement = placement;
         items.push_back(std::move(item));
         if (!base) {
             base = placement;
@@ -141,6 +143,19 @@ void PreviewCanvas::draw_preview() {
     items_ = std::move(items);
     shown_photo_ = base_pixels;
     drawn_ = base;
+    update();
+    update_cursor();
+}
+
+void PreviewCanvas::move_divider() {
+    const double place = editor_.divider_place();
+    for (CanvasItem& item : items_) {
+        if (item.kind == CanvasItem::Kind::divider && drawn_) {
+            item.column = divider_column(*drawn_, place);
+        } else if (item.kind == CanvasItem::Kind::image && item.follows_divider) {
+            item.clip_left = divider_column(item.placement, place);
+        }
+    }
     update();
 }
 
@@ -159,23 +174,43 @@ void PreviewCanvas::show_draw_failure(std::exception_ptr failure) {
 }
 
 void PreviewCanvas::view_changed() {
+    interactions_.release();
     editor_.reset_pan();
-    setCursor(editor_.view().get() == PreviewView::actual_size ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    arrow_until_view_chosen_ = false;
+    update_cursor();
     schedule_render();
 }
 
+void PreviewCanvas::photo_opened() {
+    interactions_.release();
+    arrow_until_view_chosen_ = true;
+    update_cursor();
+}
+
 void PreviewCanvas::press_at(double x, double y) {
-    editor_.start_pan(x, y);
+    pointer_ = QPointF(x, y);
+    interactions_.press(x, y, drawn_preview());
+    update_cursor();
 }
 
 void PreviewCanvas::drag_to(double x, double y) {
-    if (editor_.drag_pan(x, y)) {
-        render();
+    pointer_ = QPointF(x, y);
+    switch (interactions_.drag(x, y)) {
+        case PreviewChange::view:
+            // The drag draws at once, not through the debounce.
+            render();
+            break;
+        case PreviewChange::divider:
+            move_divider();
+            break;
+        case PreviewChange::nothing:
+            break;
     }
 }
 
 void PreviewCanvas::release() {
-    editor_.end_pan();
+    interactions_.release();
+    update_cursor();
 }
 
 void PreviewCanvas::clear_photo() {

@@ -536,7 +536,7 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
 
     // A press before the first draw of the view starts no drag.
     panel.canvas()->press_at(50, 50);
-    EXPECT_FALSE(panel.editor().panning());
+    EXPECT_FALSE(panel.canvas()->dragging());
 
     panel._render_canvas();
     EXPECT_EQ(panel.canvas()->shown_image().size(), QSize(120, 70));
@@ -545,7 +545,7 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{300.0, 200.0}));
 
     QTest::mousePress(panel.canvas(), Qt::LeftButton, {}, QPoint(50, 50));
-    ASSERT_TRUE(panel.editor().panning());
+    ASSERT_TRUE(panel.canvas()->dragging());
     QMouseEvent motion(QEvent::MouseMove, QPointF(40, 45), panel.canvas()->mapToGlobal(QPointF(40, 45)),
                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel.canvas(), &motion);
@@ -554,7 +554,7 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(480, 330));
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{540.0, 365.0}));
     QTest::mouseRelease(panel.canvas(), Qt::LeftButton, {}, QPoint(0, 0));
-    EXPECT_FALSE(panel.editor().panning());
+    EXPECT_FALSE(panel.canvas()->dragging());
 
     // The other preview shows the same region; fit and back recentres.
     panel.sidebar().tool_selector()->select_by_user("Original");
