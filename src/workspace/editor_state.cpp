@@ -26,7 +26,8 @@ Photo EditorState::preview_image() const {
     if (!has_result()) {
         return {};
     }
-    if (preview_source_.get() == PreviewSource::photo && has_photo()) {
+    const PreviewSource source = preview_source_.get();
+    if ((source == PreviewSource::photo || source == PreviewSource::split) && has_photo()) {
         return photo_;
     }
     return result_;
@@ -37,7 +38,17 @@ PreviewLayers EditorState::preview_layers() const {
     if (base.empty()) {
         return {};
     }
+    if (preview_source_.get() == PreviewSource::split && has_photo()) {
+        return {image_layer(std::move(base)), image_layer(result_, divider_place_),
+                divider_layer(divider_place_)};
+    }
     return {image_layer(std::move(base))};
+}
+
+void EditorState::show_denoised_result() {
+    if (preview_source_.get() != PreviewSource::split) {
+        preview_source_.set(PreviewSource::result);
+    }
 }
 
 void EditorState::set_divider_place(double place) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "imaging/photo.h"
 #include "workspace/canvas_geometry.h"
@@ -17,10 +18,31 @@ namespace lumivane {
 // The strength a new editor starts with, in percent.
 inline constexpr double FULL_STRENGTH_PERCENT = 100.0;
 
-// What the preview shows: the photo as opened, or the result (the preview selector's choice).
-enum class PreviewSource { photo, result };
+// What the preview shows: the photo as opened, the result, or both split by a divider, the photo
+// left and the result right (the preview selector's choice).
+enum class PreviewSource { photo, result, split };
 // How the preview shows it: fitted into the canvas, or at 100 % with panning (the view selector's choice).
 enum class PreviewView { fit, actual_size };
+
+// A selector's segment: the message key of its text and the choice it stands for.
+template <typename Choice>
+struct ChoiceSegment {
+    std::string_view key;
+    Choice choice;
+};
+// The preview and view selectors' segments, in their order, and the choice that a selected text
+// which is none of theirs stands for.
+inline constexpr ChoiceSegment<PreviewSource> PREVIEW_SOURCE_SEGMENTS[] = {
+    {"preview_original", PreviewSource::photo},
+    {"preview_result", PreviewSource::result},
+    {"preview_split", PreviewSource::split},
+};
+inline constexpr PreviewSource PREVIEW_SOURCE_FALLBACK = PreviewSource::result;
+inline constexpr ChoiceSegment<PreviewView> PREVIEW_VIEW_SEGMENTS[] = {
+    {"view_fit", PreviewView::fit},
+    {"view_100", PreviewView::actual_size},
+};
+inline constexpr PreviewView PREVIEW_VIEW_FALLBACK = PreviewView::fit;
 
 class EditorState {
   public:
@@ -52,11 +74,14 @@ class EditorState {
     Observable<PreviewSource>& preview_source() { return preview_source_; }
     const Observable<PreviewSource>& preview_source() const { return preview_source_; }
     // The image the preview shows: nothing before a photo is open, the photo where it is chosen, else
-    // the result.
+    // the result; in a split the photo, left of the divider.
     Photo preview_image() const;
-
-    // What the preview draws, bottom first: nothing before a photo is open, else the preview image.
+    // What the preview draws, bottom first: nothing before a photo is open; in a split the photo,
+    // the result right of the divider and the divider; else the preview image.
     PreviewLayers preview_layers() const;
+    // A denoise has finished: the preview shows the result, unless the split is chosen, which already
+    // shows it.
+    void show_denoised_result();
 
     // The view, bound to the view selector. Another view keeps the pan; reset_pan recentres.
     Observable<PreviewView>& view() { return view_; }

@@ -122,5 +122,58 @@ TEST(EditorState, RecentringDropsThePanCentre) {
     EXPECT_FALSE(editor.pan_centre().has_value());
 }
 
+TEST(EditorState, TheSplitShowsThePhotoTheResultRightOfTheDividerAndTheDivider) {
+    EditorState editor = denoised_editor();
+    ASSERT_TRUE(editor.apply_strength());
+    editor.set_divider_place(0.3);
+    editor.preview_source().set(PreviewSource::split);
+    const PreviewLayers layers = editor.preview_layers();
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].kind, PreviewLayer::Kind::image);
+    EXPECT_TRUE(layers[0].image.shares_pixels_with(editor.photo()));
+    EXPECT_EQ(layers[0].from, 0.0);
+    EXPECT_EQ(layers[1].kind, PreviewLayer::Kind::image);
+    EXPECT_TRUE(layers[1].image.shares_pixels_with(editor.result())) << "the blend at the current strength";
+    EXPECT_EQ(layers[1].from, 0.3);
+    EXPECT_EQ(layers[2].kind, PreviewLayer::Kind::divider);
+    EXPECT_EQ(layers[2].from, 0.3);
+
+    // A result without its photo has nothing to compare with: it is shown alone.
+    EditorState result_only;
+    result_only.set_result(flat_photo(2, 2, 5));
+    result_only.preview_source().set(PreviewSource::split);
+    ASSERT_EQ(result_only.preview_layers().size(), 1u);
+}
+
+TEST(EditorState, TheDividerKeepsItsPlaceWithinThePhotoAcrossPhotos) {
+    EditorState editor;
+    EXPECT_EQ(editor.divider_place(), 0.5);
+    const struct { double asked, kept; } places[] = {{0.25, 0.25}, {-1.0, 0.0}, {3.0, 1.0}};
+    for (const auto& p : places) {
+        editor.set_divider_place(p.asked);
+        EXPECT_EQ(editor.divider_place(), p.kept) << p.asked;
+    }
+    editor.set_divider_place(0.7);
+    editor.open_photo(flat_photo(4, 3, 1), "next.png");
+    editor.view().set(PreviewView::actual_size);
+    editor.reset_pan();
+    EXPECT_EQ(editor.divider_place(), 0.7);
+}
+
+TEST(EditorState, AFinishedDenoiseShowsTheResultUnlessTheSplitIsChosen) {
+    const struct {
+        PreviewSource before;
+        PreviewSource after;
+    } cases[] = {{PreviewSource::photo, PreviewSource::result},
+                 {PreviewSource::result, PreviewSource::result},
+                 {PreviewSource::split, PreviewSource::split}};
+    for (const auto& c : cases) {
+        EditorState editor = denoised_editor();
+        editor.preview_source().set(c.before);
+        editor.show_denoised_result();
+        EXPECT_EQ(editor.preview_source().get(), c.after) << static_cast<int>(c.before);
+    }
+}
+
 }  // namespace
 }  // namespace lumivane

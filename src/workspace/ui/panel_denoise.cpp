@@ -79,7 +79,7 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
     progress_->_stop_progress(true);
     editor_.set_denoised(result);
     _apply_strength();
-    editor_.preview_source().set(PreviewSource::result);
+    editor_.show_denoised_result();
     _set_status(language_.text("denoise_done"));
     _render_canvas();
 }

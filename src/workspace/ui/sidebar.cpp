@@ -25,48 +25,50 @@ namespace lumivane {
 
 namespace {
 
-// One segment of a selector: the message key of its text and the choice it stands for. A selector's
-// segments are a table in their order, the last one the choice for a text that is none of theirs.
-template <typename Choice>
-using Segment = std::pair<std::string_view, Choice>;
-
-constexpr Segment<PreviewSource> PREVIEW_CHOICES[] = {
-    {"preview_original", PreviewSource::photo},
-    {"preview_result", PreviewSource::result},
+// A selector's segments (editor_state.h) with the choice that a text which is none of theirs
+// stands for.
+template <typename Choice, std::size_t N>
+struct Selector {
+    const ChoiceSegment<Choice> (&segments)[N];
+    Choice fallback;
 };
-constexpr Segment<PreviewView> VIEW_CHOICES[] = {
-    {"view_fit", PreviewView::fit},
-    {"view_100", PreviewView::actual_size},
-};
+constexpr Selector<PreviewSource, std::size(PREVIEW_SOURCE_SEGMENTS)> PREVIEW_CHOICES{
+    PREVIEW_SOURCE_SEGMENTS, PREVIEW_SOURCE_FALLBACK};
+constexpr Selector<PreviewView, std::size(PREVIEW_VIEW_SEGMENTS)> VIEW_CHOICES{PREVIEW_VIEW_SEGMENTS,
+                                                                               PREVIEW_VIEW_FALLBACK};
 
 // The choice a selected display text stands for: its message key is found over all catalogs, so a
-// text of any language counts; a key that is no segment's gives the last segment's choice (the
-// result, the fitted view).
+// text of any language counts; a key that is no segment's gives the fallback.
 template <typename Choice, std::size_t N>
-Choice choice_of(const Segment<Choice> (&choices)[N], const std::string& text) {
+Choice choice_of(const Selector<Choice, N>& choices, const std::string& text) {
     const std::string key = canonical_text(text);
-    for (const auto& [choice_key, choice] : choices) {
+    for (const auto& [choice_key, choice] : choices.segments) {
         if (choice_key == key) {
             return choice;
         }
     }
-    return choices[N - 1].second;
+    return choices.fallback;
 }
 
 template <typename Choice, std::size_t N>
-std::string_view key_of(const Segment<Choice> (&choices)[N], Choice wanted) {
-    for (const auto& [key, choice] : choices) {
+std::string_view key_of(const Selector<Choice, N>& choices, Choice wanted) {
+    for (const auto& [key, choice] : choices.segments) {
         if (choice == wanted) {
             return key;
         }
     }
-    return choices[N - 1].first;
+    for (const auto& [key, choice] : choices.segments) {
+        if (choice == choices.fallback) {
+            return key;
+        }
+    }
+    return {};
 }
 
 template <typename Choice, std::size_t N>
-std::vector<std::string> values_of(const Segment<Choice> (&choices)[N], const Sidebar::Text& text) {
+std::vector<std::string> values_of(const Selector<Choice, N>& choices, const Sidebar::Text& text) {
     std::vector<std::string> values;
-    for (const auto& [key, choice] : choices) {
+    for (const auto& [key, choice] : choices.segments) {
         values.push_back(text(key, {}));
     }
     return values;
@@ -75,7 +77,7 @@ std::vector<std::string> values_of(const Segment<Choice> (&choices)[N], const Si
 // A selector of the choices bound to an observable choice: a selection sets the choice and then runs
 // `selected`; a choice set elsewhere selects its text. The choice and `selected` outlive the selector.
 template <typename Choice, std::size_t N>
-SegmentedSelector* make_selector(QWidget* parent, const char* name, const Segment<Choice> (&choices)[N],
+SegmentedSelector* make_selector(QWidget* parent, const char* name, const Selector<Choice, N>& choices,
                                  const Sidebar::Text& text, Observable<Choice>& choice,
                                  const std::function<void()>& selected) {
     auto* selector = new SegmentedSelector(parent);

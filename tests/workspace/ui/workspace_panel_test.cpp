@@ -52,6 +52,7 @@ const std::map<std::string, Catalog> CATALOGS = {
       {"app_title", "Denoiser"},
       {"preview_original", "Original"},
       {"preview_result", "Result"},
+      {"preview_split", "Split"},
       {"view_fit", "Fit"},
       {"view_100", "100 %"},
       {"sidebar_title", "Denoise"},
@@ -82,6 +83,7 @@ const std::map<std::string, Catalog> CATALOGS = {
       {"app_title", "Entrauscher"},
       {"preview_original", "Vorher"},
       {"preview_result", "Nachher"},
+      {"preview_split", "Geteilt"},
       {"view_fit", "Einpassen"},
       {"view_100", "100 % Ansicht"},
       {"sidebar_title", "Entrauschen"},
@@ -265,7 +267,8 @@ TEST_F(WorkspacePanel, BuildsEveryControlWithItsTextAndInitialState) {
     }
     EXPECT_EQ(panel.sidebar().title_text().get(), "Denoise");
     EXPECT_EQ(panel.sidebar().description_text().get(), "Remove noise from one photo.");
-    EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Original", "Result"}));
+    EXPECT_EQ(panel.sidebar().tool_selector()->values(),
+              (std::vector<std::string>{"Original", "Result", "Split"}));
     EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Result");
     EXPECT_EQ(panel.sidebar().view_selector()->values(), (std::vector<std::string>{"Fit", "100 %"}));
     EXPECT_EQ(panel.sidebar().view_selector()->selected(), "Fit");
@@ -396,7 +399,8 @@ TEST_F(WorkspacePanel, RelabellingKeepsTheSelectedPreviewAndView) {
 
     EXPECT_EQ(panel.editor().preview_source().get(), PreviewSource::photo);
     EXPECT_EQ(panel.editor().view().get(), PreviewView::actual_size);
-    EXPECT_EQ(panel.sidebar().tool_selector()->values(), (std::vector<std::string>{"Vorher", "Nachher"}));
+    EXPECT_EQ(panel.sidebar().tool_selector()->values(),
+              (std::vector<std::string>{"Vorher", "Nachher", "Geteilt"}));
     EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Vorher");
     EXPECT_EQ(panel.sidebar().view_selector()->values(),
               (std::vector<std::string>{"Einpassen", "100 % Ansicht"}));
@@ -565,6 +569,120 @@ TEST_F(WorkspacePanel, ActualSizeViewCutsTheCentreAndPansWithinThePhoto) {
     panel.sidebar().view_selector()->select_by_user("100 %");
     panel._render_canvas();
     EXPECT_EQ(panel.canvas()->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+}
+
+// ---- the split view ----
+
+Photo flat_photo(int width, int height, int grey) {
+    return Photo(width, height,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3,
+                                           static_cast<std::uint8_t>(grey)));
+}
+
+QColor canvas_colour(PreviewCanvas* canvas, int x, int y) {
+    return canvas->grab().toImage().pixelColor(x, y);
+}
+
+// The pointer over the widget without a button held (the canvas tracks it for its cursor).
+void hover(QWidget* widget, QPoint at) {
+    QMouseEvent motion(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &motion);
+}
+
+void move_with_left_button(QWidget* widget, QPoint to) {
+    QMouseEvent motion(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &motion);
+}
+
+// A photo of grey 40 and a result of grey 200 in a 120 x 70 canvas: fitted, the 600 x 400 photo is
+// drawn 105 wide from column 7, and the divider starts in its middle, at column 7 + 52. Colours are
+// read above the divider's handle, which sits at mid-height.
+TEST_F(WorkspacePanel, SplitShowsThePhotoLeftAndTheResultRightOfADividerThatMovesByMouseAndKeys) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    panel.editor().open_photo(flat_photo(600, 400, 40), {});
+    panel.editor().set_result(flat_photo(600, 400, 200));
+    panel.sidebar().tool_selector()->select_by_user("Split");
+    ASSERT_EQ(panel.editor().preview_source().get(), PreviewSource::split);
+    panel._render_canvas();
+    auto* canvas = panel.canvas();
+    ASSERT_EQ(canvas->items().size(), 3u);
+    EXPECT_EQ(canvas->items()[2].column, 59);
+    EXPECT_EQ(canvas_colour(canvas, 50, 10), QColor(40, 40, 40));
+    EXPECT_EQ(canvas_colour(canvas, 70, 10), QColor(200, 200, 200));
+
+    // Over the divider the pointer says "drag sideways"; a drag takes the divider along.
+    hover(canvas, QPoint(60, 35));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(60, 35));
+    move_with_left_button(canvas, QPoint(28, 35));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(28, 35));
+    EXPECT_DOUBLE_EQ(panel.editor().divider_place(), 0.2);
+    EXPECT_EQ(canvas->items()[2].column, 28);
+    EXPECT_EQ(canvas_colour(canvas, 20, 10), QColor(40, 40, 40));
+    EXPECT_EQ(canvas_colour(canvas, 40, 10), QColor(200, 200, 200));
+    hover(canvas, QPoint(90, 35));
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+
+    // With the focus on the canvas the arrow keys move it: a hundredth, with Shift a tenth.
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(panel.editor().divider_place(), 0.21);
+    QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_NEAR(panel.editor().divider_place(), 0.11, 1e-12);
+
+    // The right side follows the strength: the result is the blend it is given.
+    panel.editor().set_result(flat_photo(600, 400, 120));
+    panel._render_canvas();
+    EXPECT_EQ(canvas_colour(canvas, 90, 10), QColor(120, 120, 120));
+    EXPECT_NEAR(panel.editor().divider_place(), 0.11, 1e-12) << "the divider stays where it was left";
+}
+
+// At 100 % the divider stands in the canvas; a press on it moves it, a press beside it pans.
+TEST_F(WorkspacePanel, SplitAtActualSizePansAwayFromTheDivider) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    panel.editor().open_photo(position_photo(600, 400), {});
+    panel.editor().set_result(flat_photo(600, 400, 200));
+    panel.sidebar().tool_selector()->select_by_user("Split");
+    panel.sidebar().view_selector()->select_by_user("100 %");
+    panel._render_canvas();
+    auto* canvas = panel.canvas();
+    EXPECT_EQ(canvas->shown_image().pixelColor(0, 0), photo_colour(240, 165));
+
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(30, 35));
+    move_with_left_button(canvas, QPoint(20, 35));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(20, 35));
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{310.0, 200.0}));
+    EXPECT_EQ(panel.editor().divider_place(), 0.5);
+    EXPECT_EQ(canvas_colour(canvas, 10, 10), photo_colour(260, 175));
+
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(61, 35));
+    move_with_left_button(canvas, QPoint(90, 35));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(90, 35));
+    EXPECT_DOUBLE_EQ(panel.editor().divider_place(), 0.75);
+    EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{310.0, 200.0}));
+    EXPECT_EQ(canvas_colour(canvas, 85, 10), photo_colour(335, 175));
+    EXPECT_EQ(canvas_colour(canvas, 95, 10), QColor(200, 200, 200));
+}
+
+TEST_F(WorkspacePanel, AFinishedDenoiseSwitchesToTheResultUnlessTheSplitIsChosen) {
+    auto& panel = build();
+    panel.set_canvas_size(120, 70);
+    const struct {
+        const char* chosen;
+        PreviewSource shown;
+        const char* selected;
+    } cases[] = {{"Original", PreviewSource::result, "Result"}, {"Split", PreviewSource::split, "Split"}};
+    for (const auto& c : cases) {
+        panel.editor().open_photo(flat_photo(60, 40, 40), {});
+        panel.sidebar().tool_selector()->select_by_user(c.chosen);
+        panel._finish_denoise(flat_photo(60, 40, 200), nullptr);
+        EXPECT_EQ(panel.editor().preview_source().get(), c.shown) << c.chosen;
+        EXPECT_EQ(panel.sidebar().tool_selector()->selected(), c.selected) << c.chosen;
+    }
 }
 
 TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
