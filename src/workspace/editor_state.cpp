@@ -6,6 +6,12 @@
 
 namespace lumivane {
 
+void EditorState::reset() {
+    const double divider_place = divider_place_;
+    *this = EditorState();
+    divider_place_ = divider_place;
+}
+
 void EditorState::open_photo(Photo photo, std::filesystem::path source_path) {
     photo_ = std::move(photo);
     source_path_ = std::move(source_path);

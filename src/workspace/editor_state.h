@@ -46,6 +46,10 @@ inline constexpr PreviewView PREVIEW_VIEW_FALLBACK = PreviewView::fit;
 
 class EditorState {
   public:
+    // Back to the state of a new editor; controls bound to its observable values stay bound and show
+    // the new values. The divider's place is the user's and stays.
+    void reset();
+
     // The photo as opened (empty until one is), its file and the result shown for it.
     const Photo& photo() const { return photo_; }
     const std::filesystem::path& source_path() const { return source_path_; }

@@ -175,5 +175,31 @@ TEST(EditorState, AFinishedDenoiseShowsTheResultUnlessTheSplitIsChosen) {
     }
 }
 
+// Controls are bound to the editor through its observable values; a reset must not cut them off.
+TEST(EditorState, AResetKeepsTheListenersAndTellsThemTheNewValues) {
+    EditorState editor = denoised_editor();
+    std::vector<PreviewSource> heard;
+    editor.preview_source().on_change([&](const PreviewSource& source) { heard.push_back(source); });
+    std::vector<double> strengths;
+    editor.strength().on_change([&](const double& value) { strengths.push_back(value); });
+    editor.preview_source().set(PreviewSource::split);
+    editor.strength().set(30.0);
+    editor.set_divider_place(0.8);
+
+    editor.reset();
+
+    EXPECT_FALSE(editor.has_photo());
+    EXPECT_EQ(heard, (std::vector<PreviewSource>{PreviewSource::split, PreviewSource::result}));
+    EXPECT_EQ(strengths, (std::vector<double>{30.0, 100.0}));
+    editor.preview_source().set(PreviewSource::photo);
+    EXPECT_EQ(heard.back(), PreviewSource::photo) << "still listening after the reset";
+    EXPECT_EQ(editor.divider_place(), 0.8) << "the divider's place is the user's";
+
+    // A copy is another editor: nobody listens to it.
+    EditorState copy = editor;
+    copy.preview_source().set(PreviewSource::split);
+    EXPECT_EQ(heard.back(), PreviewSource::photo);
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -111,7 +111,7 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     editor_.preview_source().set(PreviewSource::result);
     _set_editor_enabled(true);
     progress_->_stop_progress(false);
-    _set_status(language_.text("photo_ready"));
+    set_status(language_.text("photo_ready"));
 
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     _schedule_render();

@@ -43,8 +43,8 @@ constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 }  // namespace
 
 void ObjectRemoverPanel::_init_object_remover_state() {
-    // A new editor shows the result in the fitted view.
-    editor_ = EditorState();
+    // A new editor shows the result in the fitted view; the selectors and the slider stay bound to it.
+    editor_.reset();
     blend_job_.reset();
     file_dialog_open_ = false;
     progress_->forget_pending_tick();
@@ -158,7 +158,7 @@ void ObjectRemoverPanel::_build_main_header() {
         row->addWidget(main_language_bar_, 0, Qt::AlignRight | Qt::AlignVCenter);
         row->addSpacing(8);
     }
-    auto* help = make_button(actions, "help_button", 30, ui_font(13, true), "#54b948", "#449c3a", 7);
+    auto* help = make_button(actions, "help_button", 30, ui_font(13, true), HELP_GREEN, HELP_GREEN_HOVER, 7);
     help->setFixedWidth(72);
     set_widget_text(help, language_.text("help"));
     QObject::connect(help, &QPushButton::clicked, help,
@@ -206,7 +206,8 @@ void ObjectRemoverPanel::_build_object_canvas() {
     card->setObjectName("canvas_card");
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(
-        "QFrame#canvas_card { background: #0f1218; border: 1px solid #262c38; border-radius: 14px; }");
+        QString("QFrame#canvas_card { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(CANVAS_BACKGROUND, CANVAS_CARD_BORDER));
     auto* card_cell = new QVBoxLayout;
     card_cell->setContentsMargins(28, 0, 28, 22);
     card_cell->addWidget(card);
@@ -217,7 +218,7 @@ void ObjectRemoverPanel::_build_object_canvas() {
     auto* preview = new PreviewCanvas(card, ui_, editor_, language_);
     QObject::connect(
         preview, &PreviewCanvas::draw_failed, this,
-        guarded("draw_failed", [this](const QString& message) { _set_status(message.toStdString()); }));
+        guarded("draw_failed", [this](const QString& message) { set_status(message.toStdString()); }));
     card_layout->addWidget(preview);
     canvas_ = preview;
 }
@@ -275,7 +276,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
 
     // The status speaks the new language only while it has nothing to report.
     if (!editor_.has_photo()) {
-        _set_status(language_.text("no_image_open"));
+        set_status(language_.text("no_image_open"));
     }
 
     // Draw now, or later when drawing fails here.
@@ -286,7 +287,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     }
 }
 
-void ObjectRemoverPanel::_set_status(const std::string& text) {
+void ObjectRemoverPanel::set_status(const std::string& text) {
     if (sidebar_) {
         sidebar_->set_status(text);
     }

@@ -152,7 +152,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
     auto* open_layout = new QVBoxLayout(open_cell);
     open_layout->setContentsMargins(0, 0, 0, 0);
     auto* open = make_button(open_cell, "open_button", 40, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(open, text_("open_photo", {}));
+    translated(open, "open_photo");
     QObject::connect(open, &QPushButton::clicked, open,
                      guarded("_open_image", [this] { actions_.open_photo(); }));
     open_layout->addWidget(open);
@@ -167,7 +167,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
         app_label->setPalette(palette);
         app_label->setFixedHeight(40);
         app_label->setAlignment(Qt::AlignCenter);
-        set_widget_text(app_label, text_("ai_app_label", {}));
+        translated(app_label, "ai_app_label");
         open_layout->addWidget(app_label);
         ai_app_label_ = app_label;
     }
@@ -187,10 +187,9 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
 
     // Row 5: the hint on the views.
     auto* hint = make_wrapped_label(rows, "view_hint_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    set_widget_text(hint, text_("view_hint", {}));
+    translated(hint, "view_hint");
     add_row(*column, hint, {20, 0, 12});
     view_hint_label_ = hint;
-    translated_widgets_.emplace_back(hint, "view_hint");
 
     // Rows 6 and 7: the strength.
     auto* slider_rows = new QWidget(rows);
@@ -204,23 +203,23 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
 
     // Rows 8 to 10: denoise, cancel, save.
     auto* denoise = make_button(rows, "remove_button", 42, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(denoise, text_("denoise_button", {}));
+    translated(denoise, "denoise_button");
     denoise->setEnabled(false);
     QObject::connect(denoise, &QPushButton::clicked, denoise,
                      guarded("_start_denoise", [this] { actions_.denoise(); }));
     add_row(*column, denoise, {18, 2, 5});
     remove_button_ = denoise;
 
-    auto* cancel = make_button(rows, "cancel_button", 36, ui_font(13, true), "#b8443f", "#9a3733");
-    set_widget_text(cancel, text_("cancel_button", {}));
+    auto* cancel = make_button(rows, "cancel_button", 36, ui_font(13, true), RED, RED_HOVER);
+    translated(cancel, "cancel_button");
     cancel->setEnabled(false);
     QObject::connect(cancel, &QPushButton::clicked, cancel,
                      guarded("_cancel_denoise", [this] { actions_.cancel(); }));
     add_row(*column, cancel, {18, 4, 4});
     cancel_button_ = cancel;
 
-    auto* save = make_button(rows, "save_button", 40, ui_font(14, true), "#6c5ce7", "#5948d8");
-    set_widget_text(save, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
+    auto* save = make_button(rows, "save_button", 40, ui_font(14, true), PURPLE, PURPLE_HOVER);
+    translated(save, integrated_mode_ ? "apply_result" : "save_result");
     save->setEnabled(false);
     QObject::connect(save, &QPushButton::clicked, save, guarded("_save_result", [this] { actions_.save(); }));
     add_row(*column, save, {18, 4, 10});
@@ -235,7 +234,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
     auto* separator = new QFrame(rows);
     separator->setObjectName("sidebar_separator");
     separator->setFixedHeight(1);
-    set_window_background(*separator, "#272c37");
+    set_window_background(*separator, SIDEBAR_SEPARATOR);
     add_row(*column, separator, {18, 2, 14});
     column->addStretch(1);
     scroll->setWidget(rows);
@@ -244,7 +243,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
         auto* back_frame = transparent_frame(host);
         auto* back_layout = new QVBoxLayout(back_frame);
         back_layout->setContentsMargins(18, 6, 18, 12);
-        auto* back = make_button(back_frame, "back_button", 34, ui_font(13), "#c42b1c", "#a82318");
+        auto* back = make_button(back_frame, "back_button", 34, ui_font(13), BACK_RED, BACK_RED_HOVER);
         set_widget_text(back, text_("back_to_menu", {}));
         QObject::connect(back, &QPushButton::clicked, back,
                          guarded("_close_application", [this] { actions_.back(); }));
@@ -267,7 +266,7 @@ int Sidebar::add_slider_row(QWidget* parent, int row, std::string_view key, Obse
     auto* title = new QLabel(header);
     title->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_title");
     colour_text(*title, SLIDER_TITLE_TEXT);
-    set_widget_text(title, text_(key, {}));
+    translated(title, std::string(key));
     header_layout->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* value = new QLabel(header);
     value->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_value");
@@ -275,7 +274,6 @@ int Sidebar::add_slider_row(QWidget* parent, int row, std::string_view key, Obse
     header_layout->addWidget(value, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(header, row, 0);
 
-    translated_widgets_.emplace_back(title, std::string(key));
     slider_rows_.push_back(SliderRow{&variable, value, std::string(format)});
     const SliderRow entry = slider_rows_.back();
 
@@ -389,17 +387,16 @@ std::string Sidebar::status() const {
     return status_label_ ? status_label_->text().toStdString() : std::string();
 }
 
+void Sidebar::translated(QWidget* control, std::string key) {
+    set_widget_text(control, text_(key, {}));
+    translated_widgets_.emplace_back(control, std::move(key));
+}
+
 void Sidebar::translate() {
-    if (open_button_) {
-        set_widget_text(open_button_, text_("open_photo", {}));
-    }
-    if (ai_app_label_) {
-        set_widget_text(ai_app_label_, text_("ai_app_label", {}));
-    }
     title_text_.set(text_("sidebar_title", {}));
     description_text_.set(text_("sidebar_description", {}));
 
-    // Registered controls and slider values; one failing control does not stop the rest.
+    // The registered controls and the slider values; one failing control does not stop the rest.
     for (const auto& [control, key] : translated_widgets_) {
         try {
             if (control) {
@@ -413,15 +410,6 @@ void Sidebar::translate() {
         refresh_slider_value(row);
     }
 
-    if (remove_button_) {
-        set_widget_text(remove_button_, text_("denoise_button", {}));
-    }
-    if (cancel_button_) {
-        set_widget_text(cancel_button_, text_("cancel_button", {}));
-    }
-    if (save_button_) {
-        set_widget_text(save_button_, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
-    }
     if (tool_selector_) {
         tool_selector_->set_values(preview_values());
     }

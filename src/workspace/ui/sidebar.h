@@ -106,6 +106,8 @@ class Sidebar {
     std::vector<std::string> view_values() const;
     // Selects the bound choices' texts in the selectors.
     void select_bound_choices();
+    // Gives a control the text of its key now and on every re-labelling.
+    void translated(QWidget* control, std::string key);
 
     Text text_;
     const bool integrated_mode_;

@@ -440,6 +440,27 @@ TEST_F(WorkspacePanel, RelabellingLeavesTheStatusOfAnOpenPhoto) {
     EXPECT_EQ(text_of(panel.sidebar().status_label()), "Photo ready.");
 }
 
+// The main window's start-up stage resets the editor; the controls bound to it must follow it, then
+// and afterwards.
+TEST_F(WorkspacePanel, AResetEditorKeepsTheSelectorsAndTheSliderInStep) {
+    auto& panel = build();
+    panel.sidebar().tool_selector()->select_by_user("Original");
+    panel.sidebar().view_selector()->select_by_user("100 %");
+    strength_slider()->setValue(37);
+
+    panel._init_object_remover_state();
+
+    EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Result");
+    EXPECT_EQ(panel.sidebar().view_selector()->selected(), "Fit");
+    EXPECT_EQ(strength_slider()->value(), 100);
+    panel.editor().view().set(PreviewView::actual_size);
+    panel.editor().preview_source().set(PreviewSource::split);
+    panel.editor().strength().set(12.0);
+    EXPECT_EQ(panel.sidebar().view_selector()->selected(), "100 %");
+    EXPECT_EQ(panel.sidebar().tool_selector()->selected(), "Split");
+    EXPECT_EQ(strength_slider()->value(), 12);
+}
+
 TEST_F(WorkspacePanel, SliderMovesInWholeStepsAndFormatsItsValue) {
     auto& panel = build();
     strength_slider()->setValue(37);
