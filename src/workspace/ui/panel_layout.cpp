@@ -224,25 +224,26 @@ void ObjectRemoverPanel::_build_object_canvas() {
 }
 
 void ObjectRemoverPanel::_build_object_sidebar() {
-    sidebar_ = std::make_unique<Sidebar>(
-        this, [this](std::string_view key, const TextFields& fields) { return language_.text(key, fields); },
-        launch_.integrated_mode,
-        Sidebar::Bindings{editor_.preview_source(), editor_.view(), editor_.strength()},
-        Sidebar::Actions{
-            .open_photo = [this] { _open_image(); },
-            .denoise = [this] { _start_denoise(); },
-            .cancel = [this] { _cancel_denoise(); },
-            .save = [this] { save_flow_->_save_result(); },
-            .back = [this] { close_application_(); },
-            .preview_selected = [this] { _schedule_render(); },
-            .view_selected =
-                [this] {
-                    if (canvas_) {
-                        canvas_->view_changed();
-                    }
-                },
-            .strength_moved = [this] { _schedule_blend(); },
-        });
+    sidebar_ = std::make_unique<Sidebar>(this, language_, launch_.integrated_mode, editor_);
+    const Sidebar* sidebar = sidebar_.get();
+    connect(sidebar, &Sidebar::open_requested, this, guarded("_open_image", [this] { _open_image(); }));
+    connect(sidebar, &Sidebar::denoise_requested, this,
+            guarded("_start_denoise", [this] { _start_denoise(); }));
+    connect(sidebar, &Sidebar::cancel_requested, this,
+            guarded("_cancel_denoise", [this] { _cancel_denoise(); }));
+    connect(sidebar, &Sidebar::save_requested, this,
+            guarded("_save_result", [this] { save_flow_->_save_result(); }));
+    connect(sidebar, &Sidebar::back_requested, this,
+            guarded("_close_application", [this] { close_application_(); }));
+    connect(sidebar, &Sidebar::preview_selected, this,
+            guarded("_schedule_render", [this] { _schedule_render(); }));
+    connect(sidebar, &Sidebar::view_selected, this, guarded("_view_changed", [this] {
+                if (canvas_) {
+                    canvas_->view_changed();
+                }
+            }));
+    connect(sidebar, &Sidebar::strength_moved, this,
+            guarded("_schedule_blend", [this] { _schedule_blend(); }));
     static_cast<QGridLayout*>(layout())->addWidget(sidebar_->frame(), 1, 0);
 }
 
