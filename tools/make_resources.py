@@ -179,7 +179,13 @@ PAGES = {
                  "bearbeiteten Bild um.",
                  "<b>Einpassen</b> zeigt das ganze Bild, <b>100 %</b> zeigt jedes Pixel so, wie es ist. "
                  "In der 100-%-Ansicht verschieben Sie den Ausschnitt mit gedrückter Maustaste; beim "
-                 "Umschalten zwischen Original und Ergebnis bleibt derselbe Ausschnitt im Blick."]]),
+                 "Umschalten zwischen Original und Ergebnis bleibt derselbe Ausschnitt im Blick.",
+                 "<b>Geteilt</b> zeigt links Ihr Foto und rechts das Ergebnis in der gewählten Stärke, getrennt "
+                 "durch eine senkrechte Linie. Ziehen Sie die Linie mit der Maus, oder klicken Sie in die "
+                 "Vorschau und verschieben Sie sie mit den Pfeiltasten (mit der Umschalttaste in größeren "
+                 "Schritten). In der 100-%-Ansicht verschiebt ein Ziehen neben der Linie weiterhin den "
+                 "Ausschnitt. Die Linie bleibt, wo Sie sie hingestellt haben, und nach dem Entfernen des "
+                 "Rauschens bleibt die geteilte Ansicht gewählt."]]),
             ("Stärke", [
                 "Der Regler <b>Stärke der Rauschentfernung</b> mischt das bearbeitete Bild mit Ihrem Foto: 100 % ist das volle "
                 "Ergebnis, kleinere Werte bewahren mehr feine Struktur. Die Vorschau folgt dem Regler "
@@ -215,7 +221,12 @@ PAGES = {
                 ["<b>Original</b> and <b>Result</b> switch the preview between your photo and the denoised image.",
                  "<b>Fit to window</b> shows the whole image; <b>100%</b> shows every pixel as it is. At 100%, drag "
                  "with the mouse to move around; switching between original and result keeps the same spot "
-                 "in view."]]),
+                 "in view.",
+                 "<b>Split</b> shows your photo on the left and the result at the chosen strength on the right, "
+                 "divided by a vertical line. Drag the line with the mouse, or click the preview and move it "
+                 "with the arrow keys (with Shift in larger steps). At 100%, dragging away from the line still "
+                 "moves around the photo. The line stays where you put it, and after denoising the split view "
+                 "stays chosen."]]),
             ("Strength", [
                 "The <b>Denoising strength</b> slider blends the denoised image with your photo: 100 % is the full "
                 "result, lower values keep more fine texture. The preview follows the slider a moment later."]),
@@ -251,7 +262,12 @@ PAGES = {
                  "procesada.",
                  "<b>Ajustar</b> muestra la imagen entera; <b>100 %</b> muestra cada píxel tal cual. En la "
                  "vista al 100 %, arrastre con el ratón para desplazarse; al alternar entre original y "
-                 "resultado se mantiene la misma zona."]]),
+                 "resultado se mantiene la misma zona.",
+                 "<b>Dividido</b> muestra su foto a la izquierda y el resultado con la intensidad elegida a la "
+                 "derecha, separados por una línea vertical. Arrastre la línea con el ratón, o haga clic en la "
+                 "vista previa y muévala con las flechas del teclado (con Mayús, en pasos mayores). En la vista "
+                 "al 100 %, arrastrar fuera de la línea sigue desplazando la zona visible. La línea se queda "
+                 "donde la deje y, tras reducir el ruido, la vista dividida sigue elegida."]]),
             ("Intensidad", [
                 "El control <b>Intensidad de la reducción de ruido</b> mezcla la imagen procesada con su foto: 100 % es el resultado "
                 "completo y los valores menores conservan más textura fina. La vista previa se actualiza un "
@@ -287,7 +303,12 @@ PAGES = {
                 ["<b>Original</b> et <b>Résultat</b> basculent l’aperçu entre votre photo et l’image traitée.",
                  "<b>Ajuster</b> montre l’image entière ; <b>100 %</b> montre chaque pixel tel quel. En vue "
                  "100 %, faites glisser avec la souris pour vous déplacer ; en passant de l’original au "
-                 "résultat, la même zone reste affichée."]]),
+                 "résultat, la même zone reste affichée.",
+                 "<b>Partagé</b> montre votre photo à gauche et le résultat à l’intensité choisie à droite, "
+                 "séparés par une ligne verticale. Faites glisser la ligne avec la souris, ou cliquez dans "
+                 "l’aperçu et déplacez-la avec les flèches du clavier (avec Maj, par pas plus grands). En vue "
+                 "100 %, faire glisser à côté de la ligne déplace toujours la vue. La ligne reste où vous "
+                 "l’avez placée et, après le débruitage, la vue partagée reste choisie."]]),
             ("Intensité", [
                 "Le curseur <b>Intensité du débruitage</b> mélange l’image débruitée à votre photo : 100 % donne le résultat "
                 "complet, une valeur plus faible conserve davantage de texture fine. L’aperçu suit le curseur "
@@ -325,7 +346,12 @@ PAGES = {
                  "elaborata.",
                  "<b>Adatta</b> mostra l’immagine intera; <b>100%</b> mostra ogni pixel così com’è. Nella "
                  "vista al 100 %, trascina con il mouse per spostarti; passando da originale a risultato "
-                 "resta visibile la stessa zona."]]),
+                 "resta visibile la stessa zona.",
+                 "<b>Diviso</b> mostra la tua foto a sinistra e il risultato all’intensità scelta a destra, "
+                 "separati da una linea verticale. Trascina la linea con il mouse, oppure fai clic "
+                 "sull’anteprima e spostala con i tasti freccia (con Maiusc, a passi più ampi). Nella vista al "
+                 "100 %, trascinare lontano dalla linea sposta ancora la zona visibile. La linea resta dove "
+                 "l’hai messa e, dopo la riduzione del rumore, la vista divisa resta scelta."]]),
             ("Intensità", [
                 "Il cursore <b>Intensità della riduzione del rumore</b> miscela l’immagine elaborata con la tua foto: 100 % è il risultato "
                 "pieno, valori più bassi conservano più dettagli fini. L’anteprima si aggiorna un istante dopo."]),

@@ -45,7 +45,7 @@ char toolkit_program_name[] = "lumivane";
 
 }  // namespace
 
-std::string _failure_report_language(const CommandLineOptions& options) {
+std::string failure_report_language(const CommandLineOptions& options) {
     try {
         if (!options.language.empty()) {
             return options.language;
@@ -68,7 +68,7 @@ int _report_failure_before_main_window(std::exception_ptr failure, const Command
     try {
         // The title in the chosen language when the catalogs know it; the message names the failure
         // itself (its type and text) and where the whole trace went, like the failure screen does.
-        std::string title = language_setting(_failure_report_language(options), "startup_failed_title");
+        std::string title = language_setting(failure_report_language(options), "startup_failed_title");
         if (title.empty()) {
             title = FALLBACK_TITLE;
         }
@@ -85,7 +85,7 @@ int _report_failure_before_main_window(std::exception_ptr failure, const Command
     return STARTUP_FAILED_STATUS;
 }
 
-std::vector<char*> _toolkit_arguments(char* program_name) {
+std::vector<char*> toolkit_arguments(char* program_name) {
     return {program_name != nullptr ? program_name : toolkit_program_name, nullptr};
 }
 
@@ -94,7 +94,7 @@ int run_lumivane(int argc, char** argv) {
     const CommandLineOptions options = _parse_command_line(argc, argv);
 
     // The toolkit gets the program's name alone; its arguments are the program's own.
-    static std::vector<char*> toolkit_argv = _toolkit_arguments(argc > 0 ? argv[0] : nullptr);
+    static std::vector<char*> toolkit_argv = toolkit_arguments(argc > 0 ? argv[0] : nullptr);
     static int toolkit_argc = 1;
     QApplication application(toolkit_argc, toolkit_argv.data());
     QApplication::setApplicationName("Lumivane");

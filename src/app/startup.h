@@ -21,10 +21,10 @@ int run_lumivane(int argc, char** argv);
 int _report_failure_before_main_window(std::exception_ptr failure, const CommandLineOptions& options);
 
 // The language of that report: --language when given, else _load_application_language.
-std::string _failure_report_language(const CommandLineOptions& options);
+std::string failure_report_language(const CommandLineOptions& options);
 
 // What the toolkit is given as its command line: the program's name alone (a default name for
 // nothing), followed by the null entry.
-std::vector<char*> _toolkit_arguments(char* program_name);
+std::vector<char*> toolkit_arguments(char* program_name);
 
 }  // namespace lumivane

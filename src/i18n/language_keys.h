@@ -82,8 +82,10 @@ inline constexpr std::array<std::string_view, 62> REQUIRED_LANGUAGE_KEYS = {
     "apply_result",
 };
 
-// Read but not required: the labels of the first and last file-type row of the open dialog.
-inline constexpr std::array<std::string_view, 2> OPTIONAL_LANGUAGE_KEYS = {"filetype_images", "filetype_all"};
+// Read but not required: the labels of the first and last file-type row of the open dialog, and the
+// preview selector's split view.
+inline constexpr std::array<std::string_view, 3> OPTIONAL_LANGUAGE_KEYS = {"filetype_images", "filetype_all",
+                                                                           "preview_split"};
 
 // True for one of the five codes, exactly in upper case.
 constexpr bool is_supported_language(std::string_view code) {

@@ -180,7 +180,7 @@ fs::path shipped_model_path() {
     return runtime_base() / path_from_utf8(SHIPPED_MODEL_FILE);
 }
 
-fs::path _startup_log_path() {
+fs::path startup_log_path() {
     return _runtime_base_directory() / STARTUP_LOG_FILE;
 }
 

@@ -57,7 +57,7 @@ std::filesystem::path _flag_image_path(std::string_view language_code);
 std::filesystem::path _icon_path();
 std::filesystem::path _folderpx1_path();
 std::filesystem::path _language_preference_path();
-std::filesystem::path _startup_log_path();
+std::filesystem::path startup_log_path();
 std::filesystem::path shipped_model_path();
 
 // The user's home folder (HOME off Windows, the profile folder on Windows).

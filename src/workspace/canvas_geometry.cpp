@@ -50,6 +50,27 @@ ActualSizeRegion actual_size_region(int photo_width, int photo_height, int canva
     return region;
 }
 
+PhotoPlacement placement_of(const FittedPlacement& fitted, int photo_width, int photo_height) {
+    return {0, 0, photo_width, photo_height, fitted.x, fitted.y, fitted.width, fitted.height};
+}
+
+PhotoPlacement placement_of(const ActualSizeRegion& region) {
+    return {region.left, region.top, region.width, region.height,
+            region.x,    region.y,   region.width, region.height};
+}
+
+int divider_column(const PhotoPlacement& drawn, double place) {
+    const double share = std::clamp(place, 0.0, 1.0);
+    return drawn.x + static_cast<int>(round_half_even(share * drawn.shown_width));
+}
+
+double divider_place(const PhotoPlacement& drawn, double column) {
+    if (drawn.shown_width <= 0) {
+        return DIVIDER_MIDDLE;
+    }
+    return std::clamp((column - drawn.x) / drawn.shown_width, 0.0, 1.0);
+}
+
 PanCentre dragged_pan_centre(double press_x, double press_y, PanCentre press_centre, double pointer_x,
                              double pointer_y) {
     return {press_centre.x - (pointer_x - press_x), press_centre.y - (pointer_y - press_y)};

@@ -50,6 +50,31 @@ struct ActualSizeRegion {
 ActualSizeRegion actual_size_region(int photo_width, int photo_height, int canvas_width, int canvas_height,
                                     std::optional<PanCentre> pan_centre);
 
+// Where a photo lands on the canvas in either view: the region of it that is drawn, in photo pixels
+// (right and bottom edges excluded), and the rectangle that region fills on the canvas. The two
+// differ in size only in the fitted view, which scales.
+struct PhotoPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    int shown_width = 0;
+    int shown_height = 0;
+    friend bool operator==(const PhotoPlacement&, const PhotoPlacement&) = default;
+};
+PhotoPlacement placement_of(const FittedPlacement& fitted, int photo_width, int photo_height);
+PhotoPlacement placement_of(const ActualSizeRegion& region);
+
+// The divider between the two sides of a split preview stands at a place given as a share of the
+// drawn photo's width: 0 at its left edge, 1 at its right edge. Its column on the canvas is the
+// first column of the right side.
+inline constexpr double DIVIDER_MIDDLE = 0.5;
+int divider_column(const PhotoPlacement& drawn, double place);
+// The place for a pointer at a canvas column, held within the drawn photo.
+double divider_place(const PhotoPlacement& drawn, double column);
+
 // The pan centre for a pointer that was pressed at (press_x, press_y) with the view centred on
 // press_centre and is now at (pointer_x, pointer_y): the photo follows the pointer. Unclamped;
 // the next draw clamps it.

@@ -1,8 +1,16 @@
 #include "workspace/editor_state.h"
 
+#include <algorithm>
+
 #include "imaging/blend.h"
 
 namespace lumivane {
+
+void EditorState::reset() {
+    const double divider_place = divider_place_;
+    *this = EditorState();
+    divider_place_ = divider_place;
+}
 
 void EditorState::open_photo(Photo photo, std::filesystem::path source_path) {
     photo_ = std::move(photo);
@@ -24,32 +32,33 @@ Photo EditorState::preview_image() const {
     if (!has_result()) {
         return {};
     }
-    if (preview_source_.get() == PreviewSource::photo && has_photo()) {
+    const PreviewSource source = preview_source_.get();
+    if ((source == PreviewSource::photo || source == PreviewSource::split) && has_photo()) {
         return photo_;
     }
     return result_;
 }
 
-void EditorState::reset_pan() {
-    pan_centre_.reset();
-    pan_start_.reset();
+PreviewLayers EditorState::preview_layers() const {
+    Photo base = preview_image();
+    if (base.empty()) {
+        return {};
+    }
+    if (preview_source_.get() == PreviewSource::split && has_photo()) {
+        return {image_layer(std::move(base)), image_layer(result_, divider_place_),
+                divider_layer(divider_place_)};
+    }
+    return {image_layer(std::move(base))};
 }
 
-bool EditorState::start_pan(double pointer_x, double pointer_y) {
-    if (view_.get() != PreviewView::actual_size || photo_.empty() || !pan_centre_) {
-        return false;
+void EditorState::show_denoised_result() {
+    if (preview_source_.get() != PreviewSource::split) {
+        preview_source_.set(PreviewSource::result);
     }
-    pan_start_ = PanStart{pointer_x, pointer_y, *pan_centre_};
-    return true;
 }
 
-bool EditorState::drag_pan(double pointer_x, double pointer_y) {
-    if (!pan_start_) {
-        return false;
-    }
-    pan_centre_ = dragged_pan_centre(pan_start_->pointer_x, pan_start_->pointer_y, pan_start_->centre,
-                                     pointer_x, pointer_y);
-    return true;
+void EditorState::set_divider_place(double place) {
+    divider_place_ = std::clamp(place, 0.0, 1.0);
 }
 
 }  // namespace lumivane

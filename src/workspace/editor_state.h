@@ -6,23 +6,50 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "imaging/photo.h"
 #include "workspace/canvas_geometry.h"
 #include "workspace/observable.h"
+#include "workspace/preview_layers.h"
 
 namespace lumivane {
 
 // The strength a new editor starts with, in percent.
 inline constexpr double FULL_STRENGTH_PERCENT = 100.0;
 
-// What the preview shows: the photo as opened, or the result (the preview selector's choice).
-enum class PreviewSource { photo, result };
+// What the preview shows: the photo as opened, the result, or both split by a divider, the photo
+// left and the result right (the preview selector's choice).
+enum class PreviewSource { photo, result, split };
 // How the preview shows it: fitted into the canvas, or at 100 % with panning (the view selector's choice).
 enum class PreviewView { fit, actual_size };
 
+// A selector's segment: the message key of its text and the choice it stands for.
+template <typename Choice>
+struct ChoiceSegment {
+    std::string_view key;
+    Choice choice;
+};
+// The preview and view selectors' segments, in their order, and the choice that a selected text
+// which is none of theirs stands for.
+inline constexpr ChoiceSegment<PreviewSource> PREVIEW_SOURCE_SEGMENTS[] = {
+    {"preview_original", PreviewSource::photo},
+    {"preview_result", PreviewSource::result},
+    {"preview_split", PreviewSource::split},
+};
+inline constexpr PreviewSource PREVIEW_SOURCE_FALLBACK = PreviewSource::result;
+inline constexpr ChoiceSegment<PreviewView> PREVIEW_VIEW_SEGMENTS[] = {
+    {"view_fit", PreviewView::fit},
+    {"view_100", PreviewView::actual_size},
+};
+inline constexpr PreviewView PREVIEW_VIEW_FALLBACK = PreviewView::fit;
+
 class EditorState {
   public:
+    // Back to the state of a new editor; controls bound to its observable values stay bound and show
+    // the new values. The divider's place is the user's and stays.
+    void reset();
+
     // The photo as opened (empty until one is), its file and the result shown for it.
     const Photo& photo() const { return photo_; }
     const std::filesystem::path& source_path() const { return source_path_; }
@@ -51,8 +78,14 @@ class EditorState {
     Observable<PreviewSource>& preview_source() { return preview_source_; }
     const Observable<PreviewSource>& preview_source() const { return preview_source_; }
     // The image the preview shows: nothing before a photo is open, the photo where it is chosen, else
-    // the result.
+    // the result; in a split the photo, left of the divider.
     Photo preview_image() const;
+    // What the preview draws, bottom first: nothing before a photo is open; in a split the photo,
+    // the result right of the divider and the divider; else the preview image.
+    PreviewLayers preview_layers() const;
+    // A denoise has finished: the preview shows the result, unless the split is chosen, which already
+    // shows it.
+    void show_denoised_result();
 
     // The view, bound to the view selector. Another view keeps the pan; reset_pan recentres.
     Observable<PreviewView>& view() { return view_; }
@@ -61,23 +94,15 @@ class EditorState {
     // The centre of the 100 % view in photo pixels, once it has been drawn.
     const std::optional<PanCentre>& pan_centre() const { return pan_centre_; }
     void set_pan_centre(PanCentre centre) { pan_centre_ = centre; }
-    // Recentres the 100 % view and ends a drag.
-    void reset_pan();
-    // Starts a drag at a pointer position (screen pixels); only the drawn 100 % view of a photo pans.
-    // False when no drag starts.
-    bool start_pan(double pointer_x, double pointer_y);
-    // Moves the centre so that the photo follows the pointer; false without a drag.
-    bool drag_pan(double pointer_x, double pointer_y);
-    void end_pan() { pan_start_.reset(); }
-    bool panning() const { return pan_start_.has_value(); }
+    // Recentres the 100 % view.
+    void reset_pan() { pan_centre_.reset(); }
+
+    // Where the divider of a split preview stands, as a share of the drawn photo's width (0 to 1). It
+    // stays where the user left it, whatever photo is open.
+    double divider_place() const { return divider_place_; }
+    void set_divider_place(double place);
 
   private:
-    struct PanStart {
-        double pointer_x = 0.0;
-        double pointer_y = 0.0;
-        PanCentre centre;
-    };
-
     Photo photo_;
     std::filesystem::path source_path_;
     Photo result_;
@@ -86,7 +111,7 @@ class EditorState {
     Observable<PreviewSource> preview_source_{PreviewSource::result};
     Observable<PreviewView> view_{PreviewView::fit};
     std::optional<PanCentre> pan_centre_;
-    std::optional<PanStart> pan_start_;
+    double divider_place_ = DIVIDER_MIDDLE;
 };
 
 }  // namespace lumivane

@@ -15,6 +15,24 @@ class Observable {
 
     Observable() = default;
     explicit Observable(T initial) : value_(std::move(initial)) {}
+    // The listeners belong to the object, not to its value: a copy starts without any, and an
+    // assignment keeps this object's listeners and tells them the new value (so an editor reset by
+    // assignment keeps the controls bound to it in step).
+    Observable(const Observable& other) : value_(other.value_) {}
+    Observable(Observable&& other) noexcept : value_(std::move(other.value_)) {}
+    Observable& operator=(const Observable& other) {
+        if (this != &other) {
+            set(other.value_);
+        }
+        return *this;
+    }
+    Observable& operator=(Observable&& other) {
+        if (this != &other) {
+            set(std::move(other.value_));
+        }
+        return *this;
+    }
+    ~Observable() = default;
 
     const T& get() const { return value_; }
 

@@ -263,11 +263,11 @@ TEST(StartupBeforeTheMainWindow, WithoutCatalogTextsTheTitleIsTheProgramName) {
 
 TEST(ToolkitCommandLine, QtIsGivenTheProgramNameAlone) {
     char name[] = "/opt/lumivane/lumivane";
-    const auto arguments = _toolkit_arguments(name);
+    const auto arguments = toolkit_arguments(name);
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[0], name);
     EXPECT_EQ(arguments[1], nullptr);
-    const auto without_name = _toolkit_arguments(nullptr);
+    const auto without_name = toolkit_arguments(nullptr);
     ASSERT_EQ(without_name.size(), 2u);
     EXPECT_STREQ(without_name[0], "lumivane");
 }

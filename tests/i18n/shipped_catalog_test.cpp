@@ -30,7 +30,8 @@ const std::map<std::string, std::set<std::string>> PLACEHOLDERS = {
     {"startup_message", {"app_title"}},
 };
 
-const char* const SELECTOR_KEYS[] = {"preview_original", "preview_result", "view_fit", "view_100"};
+const char* const SELECTOR_KEYS[] = {"preview_original", "preview_result", "preview_split", "view_fit",
+                                     "view_100"};
 
 // The names between single braces; doubled braces are literal.
 std::set<std::string> placeholder_names(const std::string& text) {
@@ -100,6 +101,16 @@ TEST_F(ShippedCatalog, SelectorTextsMapBackToTheirOwnKeys) {
         for (const char* key : SELECTOR_KEYS) {
             EXPECT_EQ(canonical_text(translate_text(code, key)), key) << code;
         }
+    }
+}
+
+// The split view's segment stands beside the other two in a sidebar 330 wide: one short word.
+TEST_F(ShippedCatalog, TheSplitViewIsOneShortWordInEveryLanguage) {
+    const std::map<std::string, std::string> words = {
+        {"DE", "Geteilt"}, {"EN", "Split"}, {"ES", "Dividido"}, {"FR", "Partagé"}, {"IT", "Diviso"},
+    };
+    for (const auto& [code, word] : words) {
+        EXPECT_EQ(translate_text(code, "preview_split"), word) << code;
     }
 }
 

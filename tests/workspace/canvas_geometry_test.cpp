@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -103,6 +104,64 @@ TEST(Panning, SmallPhotoDoesNotMove) {
     EXPECT_EQ(region.y, 10);
     EXPECT_EQ(region.left, 0);
     EXPECT_EQ(region.top, 0);
+}
+
+// The divider's place is a share of the drawn photo's width; its column is the first column of the
+// right side. Both ways, fitted and at 100 %, with odd sizes where the share falls between columns.
+TEST(Divider, PlaceAndColumnFollowEachOther) {
+    const PhotoPlacement fitted = placement_of(fit_photo(600, 400, 120, 70), 600, 400);  // 105 at x 7
+    const PhotoPlacement odd_fitted = placement_of(fit_photo(41, 30, 120, 70), 41, 30);  // 96 at x 12
+    const PhotoPlacement full = placement_of(actual_size_region(600, 400, 121, 71, std::nullopt));
+    const PhotoPlacement small_full = placement_of(actual_size_region(81, 50, 120, 70, std::nullopt));
+    ASSERT_EQ(odd_fitted.shown_width, 96);
+    ASSERT_EQ(odd_fitted.x, 12);
+    ASSERT_EQ(small_full.x, 19);
+    const struct {
+        const char* name;
+        PhotoPlacement drawn;
+        double place;
+        int column;
+    } columns[] = {
+        {"fitted middle", fitted, 0.5, 7 + 52},  // 52.5 goes to the even 52
+        {"fitted left edge", fitted, 0.0, 7},
+        {"fitted right edge", fitted, 1.0, 112},
+        {"fitted below 0", fitted, -0.3, 7},
+        {"fitted above 1", fitted, 1.7, 112},
+        {"odd fitted third", odd_fitted, 1.0 / 3.0, 12 + 32},
+        {"100 % odd canvas middle", full, 0.5, 60},              // 60.5 goes to the even 60
+        {"100 % odd canvas quarter", full, 0.25, 30},            // 30.25
+        {"100 % small photo middle", small_full, 0.5, 19 + 40},  // 40.5 goes to the even 40
+    };
+    for (const auto& c : columns) {
+        EXPECT_EQ(divider_column(c.drawn, c.place), c.column) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        PhotoPlacement drawn;
+        double column;
+        double place;
+    } places[] = {
+        {"fitted middle", fitted, 7 + 52.5, 0.5},
+        {"fitted left of the photo", fitted, 0.0, 0.0},
+        {"fitted right of the photo", fitted, 119.0, 1.0},
+        {"100 % odd canvas", full, 30.25, 0.25},
+        {"100 % small photo", small_full, 19 + 81 / 3.0, 1.0 / 3.0},
+    };
+    for (const auto& c : places) {
+        EXPECT_DOUBLE_EQ(divider_place(c.drawn, c.column), c.place) << c.name;
+        // A place found from a column gives that column back, to the pixel.
+        EXPECT_NEAR(divider_column(c.drawn, divider_place(c.drawn, c.column)),
+                    std::clamp(c.column, double(c.drawn.x), double(c.drawn.x + c.drawn.shown_width)), 0.5)
+            << c.name;
+    }
+}
+
+TEST(PhotoPlacement, TheFittedViewScalesTheWholePhotoAndTheActualSizeViewCutsARegion) {
+    EXPECT_EQ(placement_of(fit_photo(600, 400, 120, 70), 600, 400),
+              (PhotoPlacement{0, 0, 600, 400, 7, 0, 105, 70}));
+    EXPECT_EQ(placement_of(actual_size_region(600, 400, 120, 70, std::nullopt)),
+              (PhotoPlacement{240, 165, 120, 70, 0, 0, 120, 70}));
 }
 
 }  // namespace

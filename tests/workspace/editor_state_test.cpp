@@ -29,14 +29,12 @@ TEST(EditorState, StartsEmptyAtFullStrengthInTheFittedView) {
     EXPECT_EQ(editor.strength().get(), 100.0);
     EXPECT_EQ(editor.view().get(), PreviewView::fit);
     EXPECT_FALSE(editor.pan_centre().has_value());
-    EXPECT_FALSE(editor.panning());
 }
 
 TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EditorState editor = denoised_editor();
     editor.view().set(PreviewView::actual_size);
     editor.set_pan_centre({3.0, 4.0});
-    ASSERT_TRUE(editor.start_pan(1.0, 1.0));
 
     const Photo next = flat_photo(2, 2, 9);
     editor.open_photo(next, "next.png");
@@ -46,7 +44,6 @@ TEST(EditorState, OpeningAPhotoShowsItAndDropsWhatBelongedToTheEarlierOne) {
     EXPECT_EQ(editor.source_path(), "next.png");
     EXPECT_TRUE(editor.denoised().empty());
     EXPECT_FALSE(editor.pan_centre().has_value());
-    EXPECT_FALSE(editor.panning());
     EXPECT_EQ(editor.view().get(),
               PreviewView::actual_size);  // the view is the user's choice, not the photo's
 }
@@ -115,50 +112,93 @@ TEST(EditorState, ThePreviewShowsTheChosenImageAndNothingBeforeAPhotoIsOpen) {
     EXPECT_EQ(result_only.preview_image(), flat_photo(2, 2, 5));
 }
 
-TEST(EditorState, OnlyTheDrawnActualSizeViewOfAPhotoPans) {
-    struct Case {
-        const char* name;
-        bool photo;
-        PreviewView view;
-        bool drawn;
-        bool pans;
-    };
-    for (const auto& c : {Case{"drawn 100 %", true, PreviewView::actual_size, true, true},
-                          Case{"not drawn yet", true, PreviewView::actual_size, false, false},
-                          Case{"fitted", true, PreviewView::fit, true, false},
-                          Case{"no photo", false, PreviewView::actual_size, true, false}}) {
-        EditorState editor;
-        if (c.photo) {
-            editor.open_photo(flat_photo(600, 400, 1), "photo.png");
-        }
-        editor.view().set(c.view);
-        if (c.drawn) {
-            editor.set_pan_centre({300.0, 200.0});
-        }
-        EXPECT_EQ(editor.start_pan(50.0, 50.0), c.pans) << c.name;
-        EXPECT_EQ(editor.panning(), c.pans) << c.name;
-    }
-}
-
-TEST(EditorState, ADragMovesTheCentreAgainstThePointerUntilItEnds) {
+// Panning itself is the pan interaction's (preview_interactions_test.cpp); the editor keeps the
+// centre, which recentring drops.
+TEST(EditorState, RecentringDropsThePanCentre) {
     EditorState editor;
-    editor.open_photo(flat_photo(600, 400, 1), "photo.png");
-    editor.view().set(PreviewView::actual_size);
-    editor.set_pan_centre({300.0, 200.0});
-    EXPECT_FALSE(editor.drag_pan(10.0, 10.0)) << "no drag before a press";
-
-    ASSERT_TRUE(editor.start_pan(50.0, 50.0));
-    ASSERT_TRUE(editor.drag_pan(40.0, 45.0));
-    EXPECT_EQ(editor.pan_centre(), (PanCentre{310.0, 205.0}));
-    // Every move is measured from the press, not from the last move.
-    ASSERT_TRUE(editor.drag_pan(30.0, 50.0));
-    EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
-
-    editor.end_pan();
-    EXPECT_FALSE(editor.drag_pan(0.0, 0.0));
+    editor.set_pan_centre({320.0, 200.0});
     EXPECT_EQ(editor.pan_centre(), (PanCentre{320.0, 200.0}));
     editor.reset_pan();
     EXPECT_FALSE(editor.pan_centre().has_value());
+}
+
+TEST(EditorState, TheSplitShowsThePhotoTheResultRightOfTheDividerAndTheDivider) {
+    EditorState editor = denoised_editor();
+    ASSERT_TRUE(editor.apply_strength());
+    editor.set_divider_place(0.3);
+    editor.preview_source().set(PreviewSource::split);
+    const PreviewLayers layers = editor.preview_layers();
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].kind, PreviewLayer::Kind::image);
+    EXPECT_TRUE(layers[0].image.shares_pixels_with(editor.photo()));
+    EXPECT_EQ(layers[0].from, 0.0);
+    EXPECT_EQ(layers[1].kind, PreviewLayer::Kind::image);
+    EXPECT_TRUE(layers[1].image.shares_pixels_with(editor.result())) << "the blend at the current strength";
+    EXPECT_EQ(layers[1].from, 0.3);
+    EXPECT_EQ(layers[2].kind, PreviewLayer::Kind::divider);
+    EXPECT_EQ(layers[2].from, 0.3);
+
+    // A result without its photo has nothing to compare with: it is shown alone.
+    EditorState result_only;
+    result_only.set_result(flat_photo(2, 2, 5));
+    result_only.preview_source().set(PreviewSource::split);
+    ASSERT_EQ(result_only.preview_layers().size(), 1u);
+}
+
+TEST(EditorState, TheDividerKeepsItsPlaceWithinThePhotoAcrossPhotos) {
+    EditorState editor;
+    EXPECT_EQ(editor.divider_place(), 0.5);
+    const struct { double asked, kept; } places[] = {{0.25, 0.25}, {-1.0, 0.0}, {3.0, 1.0}};
+    for (const auto& p : places) {
+        editor.set_divider_place(p.asked);
+        EXPECT_EQ(editor.divider_place(), p.kept) << p.asked;
+    }
+    editor.set_divider_place(0.7);
+    editor.open_photo(flat_photo(4, 3, 1), "next.png");
+    editor.view().set(PreviewView::actual_size);
+    editor.reset_pan();
+    EXPECT_EQ(editor.divider_place(), 0.7);
+}
+
+TEST(EditorState, AFinishedDenoiseShowsTheResultUnlessTheSplitIsChosen) {
+    const struct {
+        PreviewSource before;
+        PreviewSource after;
+    } cases[] = {{PreviewSource::photo, PreviewSource::result},
+                 {PreviewSource::result, PreviewSource::result},
+                 {PreviewSource::split, PreviewSource::split}};
+    for (const auto& c : cases) {
+        EditorState editor = denoised_editor();
+        editor.preview_source().set(c.before);
+        editor.show_denoised_result();
+        EXPECT_EQ(editor.preview_source().get(), c.after) << static_cast<int>(c.before);
+    }
+}
+
+// Controls are bound to the editor through its observable values; a reset must not cut them off.
+TEST(EditorState, AResetKeepsTheListenersAndTellsThemTheNewValues) {
+    EditorState editor = denoised_editor();
+    std::vector<PreviewSource> heard;
+    editor.preview_source().on_change([&](const PreviewSource& source) { heard.push_back(source); });
+    std::vector<double> strengths;
+    editor.strength().on_change([&](const double& value) { strengths.push_back(value); });
+    editor.preview_source().set(PreviewSource::split);
+    editor.strength().set(30.0);
+    editor.set_divider_place(0.8);
+
+    editor.reset();
+
+    EXPECT_FALSE(editor.has_photo());
+    EXPECT_EQ(heard, (std::vector<PreviewSource>{PreviewSource::split, PreviewSource::result}));
+    EXPECT_EQ(strengths, (std::vector<double>{30.0, 100.0}));
+    editor.preview_source().set(PreviewSource::photo);
+    EXPECT_EQ(heard.back(), PreviewSource::photo) << "still listening after the reset";
+    EXPECT_EQ(editor.divider_place(), 0.8) << "the divider's place is the user's";
+
+    // A copy is another editor: nobody listens to it.
+    EditorState copy = editor;
+    copy.preview_source().set(PreviewSource::split);
+    EXPECT_EQ(heard.back(), PreviewSource::photo);
 }
 
 }  // namespace

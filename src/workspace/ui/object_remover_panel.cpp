@@ -53,9 +53,7 @@ PostToUi ObjectRemoverPanel::post_to_ui() {
 std::unique_ptr<DenoiseJob> ObjectRemoverPanel::make_denoise_job() {
     return std::make_unique<DenoiseJob>(
         post_to_ui(),
-        [this](const std::string& key, const TextFields& fields) {
-            _set_status(language_.text(key, fields));
-        },
+        [this](const std::string& key, const TextFields& fields) { set_status(language_.text(key, fields)); },
         [this](const Photo& result, std::exception_ptr failure) { _finish_denoise(result, failure); });
 }
 
@@ -63,7 +61,7 @@ std::unique_ptr<ProgressDisplay> ObjectRemoverPanel::make_progress_display() {
     return std::make_unique<ProgressDisplay>(
         ui_, *denoise_job_, language_,
         ProgressDisplay::StatusLine{
-            .set = [this](const std::string& text) { _set_status(text); },
+            .set = [this](const std::string& text) { set_status(text); },
             .label = [this]() -> QWidget* { return sidebar_ ? sidebar_->status_label() : nullptr; },
         });
 }
@@ -77,7 +75,7 @@ std::unique_ptr<SaveFlow> ObjectRemoverPanel::make_save_flow() {
             .language = language_,
             .progress = *progress_,
             .status = [this] { return sidebar_ ? sidebar_->status() : std::string(); },
-            .set_status = [this](const std::string& text) { _set_status(text); },
+            .set_status = [this](const std::string& text) { set_status(text); },
             .set_controls_enabled =
                 [this](bool enabled) {
                     _set_editor_enabled(enabled);

@@ -159,9 +159,7 @@ class ObjectRemoverPanel : public QWidget {
     void _build_object_canvas();
     QPixmap _load_header_logo() const;
     void _set_editor_enabled(bool enabled);
-    void _set_status(const std::string& text);
-    // The image the canvas shows: the photo or its result, as the preview selector says.
-    Photo _preview_image() const;
+    void set_status(const std::string& text);
     void _apply_strength();
     // Whether a photo dropped now would be opened (drop_photo.cpp).
     bool takes_dropped_photo() const;

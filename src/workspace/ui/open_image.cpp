@@ -112,12 +112,12 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     }
     editor_.open_photo(photo, filename);
     if (canvas_) {
-        canvas_->setCursor(Qt::ArrowCursor);
+        canvas_->photo_opened();
     }
     editor_.preview_source().set(PreviewSource::result);
     _set_editor_enabled(true);
     progress_->_stop_progress(false);
-    _set_status(language_.text("photo_ready"));
+    set_status(language_.text("photo_ready"));
 
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     _schedule_render();

@@ -74,7 +74,7 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
 
     if (is_cancellation(failure)) {
         progress_->_stop_progress(false);
-        _set_status(language_.text("cancelled"));
+        set_status(language_.text("cancelled"));
         return;
     }
     if (failure || result.empty()) {
@@ -85,15 +85,15 @@ void ObjectRemoverPanel::_finish_denoise(const Photo& result, std::exception_ptr
         }
         show_error(main_window(), language_.text("processing_failed_title"),
                    language_.text("processing_failed_message", {{"error", error_text}}));
-        _set_status(language_.text("photo_ready"));
+        set_status(language_.text("photo_ready"));
         return;
     }
 
     progress_->_stop_progress(true);
     editor_.set_denoised(result);
     _apply_strength();
-    editor_.preview_source().set(PreviewSource::result);
-    _set_status(language_.text("denoise_done"));
+    editor_.show_denoised_result();
+    set_status(language_.text("denoise_done"));
     _render_canvas();
 }
 
@@ -105,7 +105,7 @@ void ObjectRemoverPanel::_cancel_denoise() {
         sidebar_->set_cancel_enabled(false);
     }
     try {
-        _set_status(language_.text("cancelling"));
+        set_status(language_.text("cancelling"));
     } catch (...) {
         // Making the text may fail (a catalog text that does not format); the cancel itself is
         // already requested, so the status keeps its text.

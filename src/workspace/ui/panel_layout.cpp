@@ -43,8 +43,8 @@ constexpr int WORKSPACE_HEADER_MIN_HEIGHT = 42;
 }  // namespace
 
 void ObjectRemoverPanel::_init_object_remover_state() {
-    // A new editor shows the result in the fitted view.
-    editor_ = EditorState();
+    // A new editor shows the result in the fitted view; the selectors and the slider stay bound to it.
+    editor_.reset();
     blend_job_.reset();
     file_dialog_open_ = false;
     progress_->forget_pending_tick();
@@ -158,7 +158,7 @@ void ObjectRemoverPanel::_build_main_header() {
         row->addWidget(main_language_bar_, 0, Qt::AlignRight | Qt::AlignVCenter);
         row->addSpacing(8);
     }
-    auto* help = make_button(actions, "help_button", 30, ui_font(13, true), "#54b948", "#449c3a", 7);
+    auto* help = make_button(actions, "help_button", 30, ui_font(13, true), HELP_GREEN, HELP_GREEN_HOVER, 7);
     help->setFixedWidth(72);
     set_widget_text(help, language_.text("help"));
     QObject::connect(help, &QPushButton::clicked, help,
@@ -206,7 +206,8 @@ void ObjectRemoverPanel::_build_object_canvas() {
     card->setObjectName("canvas_card");
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(
-        "QFrame#canvas_card { background: #0f1218; border: 1px solid #262c38; border-radius: 14px; }");
+        QString("QFrame#canvas_card { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(CANVAS_BACKGROUND, CANVAS_CARD_BORDER));
     auto* card_cell = new QVBoxLayout;
     card_cell->setContentsMargins(28, 0, 28, 22);
     card_cell->addWidget(card);
@@ -214,38 +215,35 @@ void ObjectRemoverPanel::_build_object_canvas() {
     auto* card_layout = new QVBoxLayout(card);
     card_layout->setContentsMargins(12, 12, 12, 12);
 
-    auto* preview = new PreviewCanvas(
-        card, ui_, editor_,
-        {
-            .preview_image = [this] { return _preview_image(); },
-            .text = [this](std::string_view key,
-                           const TextFields& fields) { return language_.text(key, fields); },
-            .report_draw_failure = [this](const std::string& message) { _set_status(message); },
-        });
+    auto* preview = new PreviewCanvas(card, ui_, editor_, language_);
+    QObject::connect(
+        preview, &PreviewCanvas::draw_failed, this,
+        guarded("draw_failed", [this](const QString& message) { set_status(message.toStdString()); }));
     card_layout->addWidget(preview);
     canvas_ = preview;
 }
 
 void ObjectRemoverPanel::_build_object_sidebar() {
-    sidebar_ = std::make_unique<Sidebar>(
-        this, [this](std::string_view key, const TextFields& fields) { return language_.text(key, fields); },
-        launch_.integrated_mode,
-        Sidebar::Bindings{editor_.preview_source(), editor_.view(), editor_.strength()},
-        Sidebar::Actions{
-            .open_photo = [this] { _open_image(); },
-            .denoise = [this] { _start_denoise(); },
-            .cancel = [this] { _cancel_denoise(); },
-            .save = [this] { save_flow_->_save_result(); },
-            .back = [this] { close_application_(); },
-            .preview_selected = [this] { _schedule_render(); },
-            .view_selected =
-                [this] {
-                    if (canvas_) {
-                        canvas_->view_changed();
-                    }
-                },
-            .strength_moved = [this] { _schedule_blend(); },
-        });
+    sidebar_ = std::make_unique<Sidebar>(this, language_, launch_.integrated_mode, editor_);
+    const Sidebar* sidebar = sidebar_.get();
+    connect(sidebar, &Sidebar::open_requested, this, guarded("_open_image", [this] { _open_image(); }));
+    connect(sidebar, &Sidebar::denoise_requested, this,
+            guarded("_start_denoise", [this] { _start_denoise(); }));
+    connect(sidebar, &Sidebar::cancel_requested, this,
+            guarded("_cancel_denoise", [this] { _cancel_denoise(); }));
+    connect(sidebar, &Sidebar::save_requested, this,
+            guarded("_save_result", [this] { save_flow_->_save_result(); }));
+    connect(sidebar, &Sidebar::back_requested, this,
+            guarded("_close_application", [this] { close_application_(); }));
+    connect(sidebar, &Sidebar::preview_selected, this,
+            guarded("_schedule_render", [this] { _schedule_render(); }));
+    connect(sidebar, &Sidebar::view_selected, this, guarded("_view_changed", [this] {
+                if (canvas_) {
+                    canvas_->view_changed();
+                }
+            }));
+    connect(sidebar, &Sidebar::strength_moved, this,
+            guarded("_schedule_blend", [this] { _schedule_blend(); }));
     static_cast<QGridLayout*>(layout())->addWidget(sidebar_->frame(), 1, 0);
 }
 
@@ -279,7 +277,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
 
     // The status speaks the new language only while it has nothing to report.
     if (!editor_.has_photo()) {
-        _set_status(language_.text("no_image_open"));
+        set_status(language_.text("no_image_open"));
     }
 
     // Draw now, or later when drawing fails here.
@@ -290,7 +288,7 @@ void ObjectRemoverPanel::_translate_object_remover_controls() {
     }
 }
 
-void ObjectRemoverPanel::_set_status(const std::string& text) {
+void ObjectRemoverPanel::set_status(const std::string& text) {
     if (sidebar_) {
         sidebar_->set_status(text);
     }

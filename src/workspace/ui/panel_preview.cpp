@@ -26,10 +26,6 @@ void ObjectRemoverPanel::_render_canvas() {
     }
 }
 
-Photo ObjectRemoverPanel::_preview_image() const {
-    return editor_.preview_image();
-}
-
 void ObjectRemoverPanel::_schedule_blend() {
     if (blend_job_) {
         ui_.cancel(*blend_job_);

@@ -92,9 +92,7 @@ QAbstractButton* SegmentedSelector::segment_button(const std::string& text) cons
 
 void SegmentedSelector::select_by_user(const std::string& text) {
     set_selected(text);
-    if (on_select_) {
-        on_select_(text);
-    }
+    emit chosen(QString::fromStdString(text));
 }
 
 }  // namespace lumivane

@@ -3,7 +3,7 @@
 // a dark rounded track with the selected segment in blue. Called on the UI thread.
 
 #include <QFrame>
-#include <functional>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -14,21 +14,25 @@ class QHBoxLayout;
 namespace lumivane {
 
 class SegmentedSelector : public QFrame {
+    Q_OBJECT
+
   public:
     explicit SegmentedSelector(QWidget* parent = nullptr);
 
     // Replaces the segments; the selection is kept when its text is still among them.
     void set_values(const std::vector<std::string>& values);
     std::vector<std::string> values() const { return values_; }
-    // Selects the segment with this text (no segment when none has it), without calling on_select.
+    // Selects the segment with this text (no segment when none has it), without announcing it.
     void set_selected(const std::string& text);
     std::string selected() const;
-    // Called with the segment's text whenever the user selects a segment.
-    void on_select(std::function<void(const std::string&)> callback) { on_select_ = std::move(callback); }
     // Selects a segment as a click would (tests, keyboard).
     void select_by_user(const std::string& text);
     // The button of a segment, or nullptr (tests, styling).
     QAbstractButton* segment_button(const std::string& text) const;
+
+  signals:
+    // The user selected a segment; the text is the segment's.
+    void chosen(const QString& text);
 
   private:
     void rebuild();
@@ -37,7 +41,6 @@ class SegmentedSelector : public QFrame {
     std::string selected_;
     QButtonGroup* group_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
-    std::function<void(const std::string&)> on_select_;
 };
 
 }  // namespace lumivane

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "i18n/interface_language.h"
 #include "i18n/translation.h"
 #include "i18n/ui/widget_text.h"
 #include "shell/ui/callback_guard.h"
@@ -25,81 +26,77 @@ namespace lumivane {
 
 namespace {
 
-// One segment of a selector: the message key of its text and the choice it stands for. A selector's
-// segments are a table in their order, the last one the choice for a text that is none of theirs.
-template <typename Choice>
-using Segment = std::pair<std::string_view, Choice>;
-
-constexpr Segment<PreviewSource> PREVIEW_CHOICES[] = {
-    {"preview_original", PreviewSource::photo},
-    {"preview_result", PreviewSource::result},
+// A selector's segments (editor_state.h) with the choice that a text which is none of theirs
+// stands for.
+template <typename Choice, std::size_t N>
+struct Selector {
+    const ChoiceSegment<Choice> (&segments)[N];
+    Choice fallback;
 };
-constexpr Segment<PreviewView> VIEW_CHOICES[] = {
-    {"view_fit", PreviewView::fit},
-    {"view_100", PreviewView::actual_size},
-};
+constexpr Selector<PreviewSource, std::size(PREVIEW_SOURCE_SEGMENTS)> PREVIEW_CHOICES{
+    PREVIEW_SOURCE_SEGMENTS, PREVIEW_SOURCE_FALLBACK};
+constexpr Selector<PreviewView, std::size(PREVIEW_VIEW_SEGMENTS)> VIEW_CHOICES{PREVIEW_VIEW_SEGMENTS,
+                                                                               PREVIEW_VIEW_FALLBACK};
 
 // The choice a selected display text stands for: its message key is found over all catalogs, so a
-// text of any language counts; a key that is no segment's gives the last segment's choice (the
-// result, the fitted view).
+// text of any language counts; a key that is no segment's gives the fallback.
 template <typename Choice, std::size_t N>
-Choice choice_of(const Segment<Choice> (&choices)[N], const std::string& text) {
+Choice choice_of(const Selector<Choice, N>& choices, const std::string& text) {
     const std::string key = canonical_text(text);
-    for (const auto& [choice_key, choice] : choices) {
+    for (const auto& [choice_key, choice] : choices.segments) {
         if (choice_key == key) {
             return choice;
         }
     }
-    return choices[N - 1].second;
+    return choices.fallback;
 }
 
 template <typename Choice, std::size_t N>
-std::string_view key_of(const Segment<Choice> (&choices)[N], Choice wanted) {
-    for (const auto& [key, choice] : choices) {
+std::string_view key_of(const Selector<Choice, N>& choices, Choice wanted) {
+    for (const auto& [key, choice] : choices.segments) {
         if (choice == wanted) {
             return key;
         }
     }
-    return choices[N - 1].first;
+    for (const auto& [key, choice] : choices.segments) {
+        if (choice == choices.fallback) {
+            return key;
+        }
+    }
+    return {};
 }
 
 template <typename Choice, std::size_t N>
-std::vector<std::string> values_of(const Segment<Choice> (&choices)[N], const Sidebar::Text& text) {
+std::vector<std::string> values_of(const Selector<Choice, N>& choices, const InterfaceLanguage& language) {
     std::vector<std::string> values;
-    for (const auto& [key, choice] : choices) {
-        values.push_back(text(key, {}));
+    for (const auto& [key, choice] : choices.segments) {
+        values.push_back(language.text(key));
     }
     return values;
 }
 
-// A selector of the choices bound to an observable choice: a selection sets the choice and then runs
-// `selected`; a choice set elsewhere selects its text. The choice and `selected` outlive the selector.
+// A selector of the choices shown by an observable choice: a choice set anywhere selects its text.
+// The choice and the language outlive the selector.
 template <typename Choice, std::size_t N>
-SegmentedSelector* make_selector(QWidget* parent, const char* name, const Segment<Choice> (&choices)[N],
-                                 const Sidebar::Text& text, Observable<Choice>& choice,
-                                 const std::function<void()>& selected) {
+SegmentedSelector* make_selector(QWidget* parent, const char* name, const Selector<Choice, N>& choices,
+                                 const InterfaceLanguage& language, Observable<Choice>& choice) {
     auto* selector = new SegmentedSelector(parent);
     selector->setObjectName(name);
-    selector->set_values(values_of(choices, text));
-    choice.on_change([text, &choices, shown = QPointer<SegmentedSelector>(selector)](const Choice& value) {
-        if (shown) {
-            shown->set_selected(text(key_of(choices, value), {}));
-        }
-    });
-    selector->on_select([&choices, &choice, &selected](const std::string& value) {
-        choice.set(choice_of(choices, value));
-        selected();
-    });
+    selector->set_values(values_of(choices, language));
+    choice.on_change(
+        [&language, &choices, shown = QPointer<SegmentedSelector>(selector)](const Choice& value) {
+            if (shown) {
+                shown->set_selected(language.text(key_of(choices, value)));
+            }
+        });
     return selector;
 }
 
 }  // namespace
 
-Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bindings, Actions actions)
-    : text_(std::move(texts)),
-      integrated_mode_(integrated_mode),
-      bindings_(bindings),
-      actions_(std::move(actions)) {
+Sidebar::Sidebar(QWidget* parent, const InterfaceLanguage& language, bool integrated_mode,
+                 EditorState& editor)
+    : language_(language), integrated_mode_(integrated_mode), editor_(editor) {
     auto* host = new QFrame(parent);
     host->setObjectName("sidebar_host");
     host->setFixedWidth(SIDEBAR_WIDTH);
@@ -133,7 +130,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
             _vrel_original_configure(label, text);
         }
     });
-    title_text_.set(text_("sidebar_title", {}));
+    title_text_.set(language_.text("sidebar_title", {}));
 
     auto* description = make_wrapped_label(rows, "sidebar_description", TEXT_WRAP, ui_font(12), MUTED_TEXT);
     add_row(*column, description, {20, 0, 12});
@@ -142,7 +139,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
             _vrel_original_configure(label, text);
         }
     });
-    description_text_.set(text_("sidebar_description", {}));
+    description_text_.set(language_.text("sidebar_description", {}));
 
     // Row 2: the open button, or in integrated mode the app label in its place.
     auto* open_cell = new QWidget(rows);
@@ -150,9 +147,8 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
     auto* open_layout = new QVBoxLayout(open_cell);
     open_layout->setContentsMargins(0, 0, 0, 0);
     auto* open = make_button(open_cell, "open_button", 40, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(open, text_("open_photo", {}));
-    QObject::connect(open, &QPushButton::clicked, open,
-                     guarded("_open_image", [this] { actions_.open_photo(); }));
+    translated(open, "open_photo");
+    QObject::connect(open, &QPushButton::clicked, this, &Sidebar::open_requested);
     open_layout->addWidget(open);
     open_button_ = open;
     if (integrated_mode_) {
@@ -165,7 +161,7 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
         app_label->setPalette(palette);
         app_label->setFixedHeight(40);
         app_label->setAlignment(Qt::AlignCenter);
-        set_widget_text(app_label, text_("ai_app_label", {}));
+        translated(app_label, "ai_app_label");
         open_layout->addWidget(app_label);
         ai_app_label_ = app_label;
     }
@@ -173,22 +169,29 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
 
     // Rows 3 and 4: the preview and view selectors, bound to the editor's preview choice and view. A
     // selection is mapped to its choice here, once; a choice set elsewhere selects its text.
-    auto* tools = make_selector(rows, "tool_selector", PREVIEW_CHOICES, text_, bindings_.preview_source,
-                                actions_.preview_selected);
+    auto* tools = make_selector(rows, "tool_selector", PREVIEW_CHOICES, language_, editor_.preview_source());
+    QObject::connect(tools, &SegmentedSelector::chosen, this,
+                     guarded("tool_selector", [this](const QString& text) {
+                         editor_.preview_source().set(choice_of(PREVIEW_CHOICES, text.toStdString()));
+                         emit preview_selected();
+                     }));
     add_row(*column, tools, {18, 0, 8});
     tool_selector_ = tools;
-    auto* views =
-        make_selector(rows, "view_selector", VIEW_CHOICES, text_, bindings_.view, actions_.view_selected);
+    auto* views = make_selector(rows, "view_selector", VIEW_CHOICES, language_, editor_.view());
+    QObject::connect(views, &SegmentedSelector::chosen, this,
+                     guarded("view_selector", [this](const QString& text) {
+                         editor_.view().set(choice_of(VIEW_CHOICES, text.toStdString()));
+                         emit view_selected();
+                     }));
     add_row(*column, views, {18, 0, 6});
     view_selector_ = views;
     select_bound_choices();
 
     // Row 5: the hint on the views.
     auto* hint = make_wrapped_label(rows, "view_hint_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    set_widget_text(hint, text_("view_hint", {}));
+    translated(hint, "view_hint");
     add_row(*column, hint, {20, 0, 12});
     view_hint_label_ = hint;
-    translated_widgets_.emplace_back(hint, "view_hint");
 
     // Rows 6 and 7: the strength.
     auto* slider_rows = new QWidget(rows);
@@ -196,44 +199,42 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
     auto* slider_grid = new QGridLayout(slider_rows);
     slider_grid->setContentsMargins(0, 0, 0, 0);
     slider_grid->setSpacing(0);
-    add_slider_row(slider_rows, 0, "denoise_strength", bindings.strength, 0, 100, 100, "percent_value", 1,
-                   [this](double) { actions_.strength_moved(); });
+    add_slider_row(slider_rows, 0, "denoise_strength", editor_.strength(), 0, 100, 100, "percent_value", 1,
+                   [this](double) { emit strength_moved(); });
     column->addWidget(slider_rows);
 
     // Rows 8 to 10: denoise, cancel, save.
     auto* denoise = make_button(rows, "remove_button", 42, ui_font(14, true), GREEN, GREEN_HOVER);
-    set_widget_text(denoise, text_("denoise_button", {}));
+    translated(denoise, "denoise_button");
     denoise->setEnabled(false);
-    QObject::connect(denoise, &QPushButton::clicked, denoise,
-                     guarded("_start_denoise", [this] { actions_.denoise(); }));
+    QObject::connect(denoise, &QPushButton::clicked, this, &Sidebar::denoise_requested);
     add_row(*column, denoise, {18, 2, 5});
     remove_button_ = denoise;
 
-    auto* cancel = make_button(rows, "cancel_button", 36, ui_font(13, true), "#b8443f", "#9a3733");
-    set_widget_text(cancel, text_("cancel_button", {}));
+    auto* cancel = make_button(rows, "cancel_button", 36, ui_font(13, true), RED, RED_HOVER);
+    translated(cancel, "cancel_button");
     cancel->setEnabled(false);
-    QObject::connect(cancel, &QPushButton::clicked, cancel,
-                     guarded("_cancel_denoise", [this] { actions_.cancel(); }));
+    QObject::connect(cancel, &QPushButton::clicked, this, &Sidebar::cancel_requested);
     add_row(*column, cancel, {18, 4, 4});
     cancel_button_ = cancel;
 
-    auto* save = make_button(rows, "save_button", 40, ui_font(14, true), "#6c5ce7", "#5948d8");
-    set_widget_text(save, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
+    auto* save = make_button(rows, "save_button", 40, ui_font(14, true), PURPLE, PURPLE_HOVER);
+    translated(save, integrated_mode_ ? "apply_result" : "save_result");
     save->setEnabled(false);
-    QObject::connect(save, &QPushButton::clicked, save, guarded("_save_result", [this] { actions_.save(); }));
+    QObject::connect(save, &QPushButton::clicked, this, &Sidebar::save_requested);
     add_row(*column, save, {18, 4, 10});
     save_button_ = save;
 
     // Rows 11 and 12: status and separator.
     auto* status = make_wrapped_label(rows, "status_label", TEXT_WRAP, ui_font(12), MUTED_TEXT);
-    set_widget_text(status, text_("no_image_open", {}));
+    set_widget_text(status, language_.text("no_image_open", {}));
     add_row(*column, status, {20, 0, 12});
     status_label_ = status;
 
     auto* separator = new QFrame(rows);
     separator->setObjectName("sidebar_separator");
     separator->setFixedHeight(1);
-    set_window_background(*separator, "#272c37");
+    set_window_background(*separator, SIDEBAR_SEPARATOR);
     add_row(*column, separator, {18, 2, 14});
     column->addStretch(1);
     scroll->setWidget(rows);
@@ -242,10 +243,9 @@ Sidebar::Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bin
         auto* back_frame = transparent_frame(host);
         auto* back_layout = new QVBoxLayout(back_frame);
         back_layout->setContentsMargins(18, 6, 18, 12);
-        auto* back = make_button(back_frame, "back_button", 34, ui_font(13), "#c42b1c", "#a82318");
-        set_widget_text(back, text_("back_to_menu", {}));
-        QObject::connect(back, &QPushButton::clicked, back,
-                         guarded("_close_application", [this] { actions_.back(); }));
+        auto* back = make_button(back_frame, "back_button", 34, ui_font(13), BACK_RED, BACK_RED_HOVER);
+        set_widget_text(back, language_.text("back_to_menu", {}));
+        QObject::connect(back, &QPushButton::clicked, this, &Sidebar::back_requested);
         back_layout->addWidget(back);
         host_layout->addWidget(back_frame, 0);
         back_button_ = back;
@@ -265,7 +265,7 @@ int Sidebar::add_slider_row(QWidget* parent, int row, std::string_view key, Obse
     auto* title = new QLabel(header);
     title->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_title");
     colour_text(*title, SLIDER_TITLE_TEXT);
-    set_widget_text(title, text_(key, {}));
+    translated(title, std::string(key));
     header_layout->addWidget(title, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     auto* value = new QLabel(header);
     value->setObjectName(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())) + "_value");
@@ -273,7 +273,6 @@ int Sidebar::add_slider_row(QWidget* parent, int row, std::string_view key, Obse
     header_layout->addWidget(value, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(header, row, 0);
 
-    translated_widgets_.emplace_back(title, std::string(key));
     slider_rows_.push_back(SliderRow{&variable, value, std::string(format)});
     const SliderRow entry = slider_rows_.back();
 
@@ -322,23 +321,24 @@ void Sidebar::refresh_slider_value(const SliderRow& row) {
         return;
     }
     const auto whole = round_half_even(row.variable->get());
-    set_widget_text(row.label, text_(row.format, {{"value", std::to_string(whole)}}));
+    set_widget_text(row.label, language_.text(row.format, {{"value", std::to_string(whole)}}));
 }
 
 std::vector<std::string> Sidebar::preview_values() const {
-    return values_of(PREVIEW_CHOICES, text_);
+    return values_of(PREVIEW_CHOICES, language_);
 }
 
 std::vector<std::string> Sidebar::view_values() const {
-    return values_of(VIEW_CHOICES, text_);
+    return values_of(VIEW_CHOICES, language_);
 }
 
 void Sidebar::select_bound_choices() {
     if (tool_selector_) {
-        tool_selector_->set_selected(text_(key_of(PREVIEW_CHOICES, bindings_.preview_source.get()), {}));
+        tool_selector_->set_selected(
+            language_.text(key_of(PREVIEW_CHOICES, editor_.preview_source().get()), {}));
     }
     if (view_selector_) {
-        view_selector_->set_selected(text_(key_of(VIEW_CHOICES, bindings_.view.get()), {}));
+        view_selector_->set_selected(language_.text(key_of(VIEW_CHOICES, editor_.view().get()), {}));
     }
 }
 
@@ -387,21 +387,20 @@ std::string Sidebar::status() const {
     return status_label_ ? status_label_->text().toStdString() : std::string();
 }
 
-void Sidebar::translate() {
-    if (open_button_) {
-        set_widget_text(open_button_, text_("open_photo", {}));
-    }
-    if (ai_app_label_) {
-        set_widget_text(ai_app_label_, text_("ai_app_label", {}));
-    }
-    title_text_.set(text_("sidebar_title", {}));
-    description_text_.set(text_("sidebar_description", {}));
+void Sidebar::translated(QWidget* control, std::string key) {
+    set_widget_text(control, language_.text(key, {}));
+    translated_widgets_.emplace_back(control, std::move(key));
+}
 
-    // Registered controls and slider values; one failing control does not stop the rest.
+void Sidebar::translate() {
+    title_text_.set(language_.text("sidebar_title", {}));
+    description_text_.set(language_.text("sidebar_description", {}));
+
+    // The registered controls and the slider values; one failing control does not stop the rest.
     for (const auto& [control, key] : translated_widgets_) {
         try {
             if (control) {
-                set_widget_text(control, text_(key, {}));
+                set_widget_text(control, language_.text(key, {}));
             }
         } catch (...) {
             // A text that cannot be made leaves this control as it was; the others are relabelled.
@@ -411,15 +410,6 @@ void Sidebar::translate() {
         refresh_slider_value(row);
     }
 
-    if (remove_button_) {
-        set_widget_text(remove_button_, text_("denoise_button", {}));
-    }
-    if (cancel_button_) {
-        set_widget_text(cancel_button_, text_("cancel_button", {}));
-    }
-    if (save_button_) {
-        set_widget_text(save_button_, text_(integrated_mode_ ? "apply_result" : "save_result", {}));
-    }
     if (tool_selector_) {
         tool_selector_->set_values(preview_values());
     }

@@ -1,13 +1,14 @@
 #pragma once
 // The sidebar of the workspace: title and notes, the open button (or the app label of integrated
 // mode), the preview and view selectors, the strength slider, the job buttons, the status and, in
-// integrated mode, the back button. It owns these controls, their texts and their enabling; what a
-// control does is the panel's, given as actions. The selectors show display texts; the choice is
-// mapped to the editor's PreviewSource and PreviewView once, where a selector changes. Called on the
-// UI thread.
+// integrated mode, the back button. It owns these controls, their texts and their enabling, and
+// announces with signals what the user asked for; the panel connects them. The selectors show display texts;
+// the choice is mapped to the editor's PreviewSource and PreviewView once, where a selector changes. Called
+// on the UI thread.
 
 #include <QFrame>
 #include <QLabel>
+#include <QObject>
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
@@ -23,6 +24,8 @@
 
 namespace lumivane {
 
+class InterfaceLanguage;
+
 // One row of a slider: its variable, the label that shows the value and the key that formats it.
 struct SliderRow {
     Observable<double>* variable = nullptr;
@@ -30,33 +33,15 @@ struct SliderRow {
     std::string format;
 };
 
-class Sidebar {
-  public:
-    // A display text of the interface language.
-    using Text = std::function<std::string(std::string_view key, const TextFields& fields)>;
-    // What the controls do; each runs guarded.
-    struct Actions {
-        std::function<void()> open_photo;
-        std::function<void()> denoise;
-        std::function<void()> cancel;
-        std::function<void()> save;
-        std::function<void()> back;
-        std::function<void()> preview_selected;  // after the preview's choice is set
-        std::function<void()> view_selected;     // after the view's choice is set
-        std::function<void()> strength_moved;    // after the strength is set
-    };
-    // The values the controls show and set: the preview's choice, the view and the strength. Each
-    // outlives the sidebar.
-    struct Bindings {
-        Observable<PreviewSource>& preview_source;
-        Observable<PreviewView>& view;
-        Observable<double>& strength;
-    };
+class Sidebar : public QObject {
+    Q_OBJECT
 
-    // Builds the controls in a frame of the parent's, with their texts and initial states. In
-    // integrated mode the app label stands in place of the open button, the save button reads
-    // apply_result, and a back button sits below the rows.
-    Sidebar(QWidget* parent, Text texts, bool integrated_mode, Bindings bindings, Actions actions);
+  public:
+    // Builds the controls in a frame of the parent's, with the texts of the language and their
+    // initial states, bound to the editor's preview choice, view and strength. In integrated mode the
+    // app label stands in place of the open button, the save button reads apply_result, and a back
+    // button sits below the rows. The language and the editor outlive the sidebar.
+    Sidebar(QWidget* parent, const InterfaceLanguage& language, bool integrated_mode, EditorState& editor);
     Sidebar(const Sidebar&) = delete;
     Sidebar& operator=(const Sidebar&) = delete;
 
@@ -100,17 +85,30 @@ class Sidebar {
     QLabel* status_label() const { return status_label_; }
     QPushButton* back_button() const { return back_button_; }
 
+  signals:
+    // The buttons were pressed.
+    void open_requested();
+    void denoise_requested();
+    void cancel_requested();
+    void save_requested();
+    void back_requested();
+    // The user chose a preview or a view, or moved the strength; the editor holds the new value.
+    void preview_selected();
+    void view_selected();
+    void strength_moved();
+
   private:
     // The selectors' display texts, in their order.
     std::vector<std::string> preview_values() const;
     std::vector<std::string> view_values() const;
     // Selects the bound choices' texts in the selectors.
     void select_bound_choices();
+    // Gives a control the text of its key now and on every re-labelling.
+    void translated(QWidget* control, std::string key);
 
-    Text text_;
+    const InterfaceLanguage& language_;
     const bool integrated_mode_;
-    Bindings bindings_;
-    Actions actions_;
+    EditorState& editor_;
     Observable<std::string> title_text_;
     Observable<std::string> description_text_;
     std::vector<std::pair<QPointer<QWidget>, std::string>> translated_widgets_;

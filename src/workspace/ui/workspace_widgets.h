@@ -32,6 +32,22 @@ inline constexpr const char* PROGRESS_TEXT = "#9faeff";
 inline constexpr const char* PROGRESS_TRACK = "#262c38";
 inline constexpr const char* GREEN = "#1d9b67";
 inline constexpr const char* GREEN_HOVER = "#168057";
+inline constexpr const char* RED = "#b8443f";  // the cancel button
+inline constexpr const char* RED_HOVER = "#9a3733";
+inline constexpr const char* PURPLE = "#6c5ce7";  // the save button
+inline constexpr const char* PURPLE_HOVER = "#5948d8";
+inline constexpr const char* HELP_GREEN = "#54b948";
+inline constexpr const char* HELP_GREEN_HOVER = "#449c3a";
+inline constexpr const char* BACK_RED = "#c42b1c";  // the back button of integrated mode
+inline constexpr const char* BACK_RED_HOVER = "#a82318";
+inline constexpr const char* SIDEBAR_SEPARATOR = "#272c37";
+inline constexpr const char* CANVAS_CARD_BORDER = "#262c38";
+inline constexpr const char* CANVAS_BACKGROUND = "#0f1218";  // also the canvas card's
+inline constexpr const char* EMPTY_CANVAS_TEXT = "#8f99aa";
+inline constexpr const char* CANVAS_FAILURE_TEXT = "#ff6b6b";
+// The split preview's divider: a light line with a handle in the selectors' blue.
+inline constexpr const char* DIVIDER_LINE = "#f4f7fb";
+inline constexpr const char* DIVIDER_HANDLE = "#1f6aa5";
 
 // Margins of one control in its row, as the layout gives them: left and right, top, bottom.
 struct Margins {

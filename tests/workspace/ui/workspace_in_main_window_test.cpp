@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "app/object_remover_app.h"
 #include "shell/paths.h"
@@ -34,6 +39,45 @@ TEST(WorkspaceInMainWindow, SwitchingLanguageAtResultAnd100KeepsBothSelected) {
     EXPECT_EQ(app->panel().sidebar().status_label()->text().toStdString(), app->_tr("no_image_open"));
     EXPECT_EQ(app->panel().canvas()->shown_text().toStdString(), app->_tr("open_image_to_begin"));
     EXPECT_EQ(app->panel().sidebar().remove_button()->text().toStdString(), app->_tr("denoise_button"));
+}
+
+// The split view in the real window, offscreen: the photo left, the denoised result right, and a
+// divider that the mouse drags.
+TEST(WorkspaceInMainWindow, TheSplitDividerFollowsADragAcrossThePreview) {
+    AppEnvironment env;
+    const auto app = env.open_app();
+    auto& panel = app->panel();
+    const auto grey = [](int value) {
+        return Photo(300, 200, std::vector<std::uint8_t>(300 * 200 * 3, static_cast<std::uint8_t>(value)));
+    };
+    panel.editor().open_photo(grey(30), {});
+    panel._finish_denoise(grey(220), nullptr);
+    panel.sidebar().tool_selector()->select_by_user(app->_tr("preview_split"));
+    panel._render_canvas();
+
+    auto* canvas = panel.canvas();
+    ASSERT_TRUE(canvas->drawn_placement().has_value());
+    const PhotoPlacement drawn = *canvas->drawn_placement();
+    const double ratio = canvas->devicePixelRatioF();
+    const auto logical = [ratio](double pixels) { return static_cast<int>(pixels / ratio); };
+    const int middle_row = logical(drawn.y + drawn.shown_height / 2.0);
+    const int from = logical(divider_column(drawn, panel.editor().divider_place()));
+    const int to = logical(drawn.x + drawn.shown_width * 0.25);
+
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(from, middle_row));
+    QMouseEvent motion(QEvent::MouseMove, QPointF(to, middle_row),
+                       canvas->mapToGlobal(QPointF(to, middle_row)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(canvas, &motion);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(to, middle_row));
+
+    EXPECT_NEAR(panel.editor().divider_place(), 0.25, 2.0 / drawn.shown_width);
+    const QImage shown = canvas->grab().toImage();
+    // Read near the top, away from the divider's handle at mid-height.
+    const int top_row = logical(drawn.y) + 3;
+    EXPECT_EQ(shown.pixelColor(logical(drawn.x) + 2, top_row), QColor(30, 30, 30));
+    EXPECT_EQ(shown.pixelColor(to + 4, top_row), QColor(220, 220, 220));
+    EXPECT_EQ(panel.sidebar().tool_selector()->selected(), app->_tr("preview_split"));
 }
 
 TEST(WorkspaceInMainWindow, IntegratedModeShowsOnlyTheHelpButtonInTheHeader) {

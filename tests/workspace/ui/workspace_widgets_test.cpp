@@ -34,7 +34,8 @@ TEST(SegmentedSelector, AClickSelectsOneSegmentAndReportsIt) {
     selector.set_values({"Fit", "100 %"});
     selector.set_selected("Fit");
     std::vector<std::string> reported;
-    selector.on_select([&](const std::string& text) { reported.push_back(text); });
+    QObject::connect(&selector, &SegmentedSelector::chosen,
+                     [&](const QString& text) { reported.push_back(text.toStdString()); });
 
     QTest::mouseClick(selector.segment_button("100 %"), Qt::LeftButton);
 
@@ -47,7 +48,7 @@ TEST(SegmentedSelector, SelectingInCodeDoesNotReport) {
     SegmentedSelector selector;
     selector.set_values({"Original", "Result"});
     int reports = 0;
-    selector.on_select([&](const std::string&) { ++reports; });
+    QObject::connect(&selector, &SegmentedSelector::chosen, [&] { ++reports; });
     selector.set_selected("Original");
     EXPECT_EQ(checked_segments(selector), (std::vector<std::string>{"Original"}));
     selector.set_selected("Unknown");
