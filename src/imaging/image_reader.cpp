@@ -377,6 +377,7 @@ Photo decode_photo(const fs::path& path) {
         if (!jpeg) {
             return decode_with_source_loader(path, signature, VIPS_FAIL_ON_ERROR);
         }
+        check_holds_its_pixels(path, file_bytes(path), jpeg_least_file_bytes(path));
         // The JPEG decoder carries on past missing or corrupt data with no more than a warning, and
         // fills what is missing with grey, so a JPEG is decoded failing on every warning. Files of
         // real cameras and editors whose pixels are whole carry a few harmless ones, though, and the

@@ -105,26 +105,19 @@ void skip_source(j_decompress_ptr info, long count) {
 
 void end_source(j_decompress_ptr) {}
 
-// Everything the decoder works with; it needs no destructor, since the decoder may leave run_check
-// by a jump.
+// Everything the decoder works with; it needs no destructor, since the decoder may leave the
+// functions below by a jump.
 struct Check {
     jpeg_decompress_struct info;
     CheckErrors errors;
     FileSource source;
 };
 
-// True when the decoder met a fault. Nothing here has a destructor: the jump out of the decoder
-// passes over this frame's objects.
-bool run_check(Check& check) {
-    jpeg_decompress_struct& info = check.info;
-    info.err = jpeg_std_error(&check.errors.manager);
+// The decoder's messages and its source, before the decoder is made.
+void install_managers(Check& check) {
+    check.info.err = jpeg_std_error(&check.errors.manager);
     check.errors.manager.error_exit = stop_at_fault;
     check.errors.manager.emit_message = judge_message;
-    if (setjmp(check.errors.exit) != 0) {
-        jpeg_destroy_decompress(&info);
-        return true;
-    }
-    jpeg_create_decompress(&info);
     check.source.manager.init_source = start_source;
     check.source.manager.fill_input_buffer = fill_source;
     check.source.manager.skip_input_data = skip_source;
@@ -132,8 +125,19 @@ bool run_check(Check& check) {
     check.source.manager.term_source = end_source;
     check.source.manager.next_input_byte = nullptr;
     check.source.manager.bytes_in_buffer = 0;
-    info.src = &check.source.manager;
+}
 
+// True when the decoder met a fault. Nothing here has a destructor: the jump out of the decoder
+// passes over this frame's objects.
+bool run_check(Check& check) {
+    jpeg_decompress_struct& info = check.info;
+    install_managers(check);
+    if (setjmp(check.errors.exit) != 0) {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+    jpeg_create_decompress(&info);
+    info.src = &check.source.manager;
     jpeg_read_header(&info, TRUE);
     // Every coefficient is still decoded from the data at an eighth of the size; only the
     // transforms and the colour work shrink.
@@ -155,19 +159,64 @@ bool run_check(Check& check) {
     return false;
 }
 
+struct FrameHeader {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    bool arithmetic_coding = false;
+};
+
+// Reads the headers up to the first scan; false when they cannot be read whole. As run_check,
+// nothing here has a destructor.
+bool read_frame_header(Check& check, FrameHeader& frame) {
+    jpeg_decompress_struct& info = check.info;
+    install_managers(check);
+    if (setjmp(check.errors.exit) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.src = &check.source.manager;
+    jpeg_read_header(&info, TRUE);
+    frame.width = info.image_width;
+    frame.height = info.image_height;
+    frame.arithmetic_coding = info.arith_code != FALSE;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+std::unique_ptr<Check> check_of(std::ifstream& file, const fs::path& path) {
+    if (!file) {
+        throw std::runtime_error("cannot open " + quoted_path(path));
+    }
+    auto check = std::make_unique<Check>();
+    check->source.file = &file;
+    return check;
+}
+
 }  // namespace
 
 std::optional<std::string> jpeg_data_fault(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot open " + quoted_path(path));
-    }
-    const auto check = std::make_unique<Check>();
-    check->source.file = &file;
+    const std::unique_ptr<Check> check = check_of(file, path);
     if (run_check(*check)) {
         return std::string(check->errors.fault.data());
     }
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> jpeg_least_file_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::unique_ptr<Check> check = check_of(file, path);
+    FrameHeader frame;
+    if (!read_frame_header(*check, frame) || frame.arithmetic_coding) {
+        return std::nullopt;
+    }
+    // Huffman codes are at least one bit long, and every 8 x 8 block of the component at full
+    // resolution has its DC difference coded: in a baseline scan, and in a progressive file's first
+    // DC scan. (An arithmetic coder spends less than a bit on a block that it predicts well.)
+    constexpr std::uint64_t BLOCK = 8;
+    const std::uint64_t blocks = ((frame.width + BLOCK - 1) / BLOCK) * ((frame.height + BLOCK - 1) / BLOCK);
+    return (blocks + 7) / 8;
 }
 
 }  // namespace lumivane

@@ -3,6 +3,7 @@
 // corrupt data with no more than a warning and fills the rest with grey, and the image library
 // reports only the first of its warnings; this check hears every one of them.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,5 +21,13 @@ namespace lumivane {
 // scans excepted, which the decoder holds whole). Corruption that still decodes as data cannot be
 // told. Throws std::runtime_error when the file cannot be opened. Any thread may call it.
 std::optional<std::string> jpeg_data_fault(const std::filesystem::path& path);
+
+// The fewest bytes a JPEG file can have whose frame header claims its size, read from the headers
+// alone: a file far shorter than that is damaged (cut short, or made to claim a size it does not
+// hold) and is refused before the decoder takes the memory and time of the size it claims, as a
+// progressive file's decoder would. Nothing for an arithmetic-coded file, which may be smaller, or
+// headers that cannot be read whole (the decoder then tells why). Throws std::runtime_error when the
+// file cannot be opened. Any thread may call it.
+std::optional<std::uint64_t> jpeg_least_file_bytes(const std::filesystem::path& path);
 
 }  // namespace lumivane

@@ -260,6 +260,9 @@ TEST_F(ImageIoTest, DamagedPhotosFail) {
         return std::string(bytes.begin(), bytes.end());
     };
     const std::string jpeg = encoded(SaveFormat::Jpeg);
+    const std::string progressive_jpeg = testing::read_file(
+        write_image(testing::image_from_bytes(photo_bytes(photo), photo.width(), photo.height(), 3),
+                    "progressive.jpg", VImage::option()->set("interlace", true)));
     const std::string webp = encoded(SaveFormat::Webp);
     std::string png_rows;  // the photo's rows, each with filter byte 0 ("none")
     for (int y = 0; y < photo.height(); ++y) {
@@ -276,7 +279,9 @@ TEST_F(ImageIoTest, DamagedPhotosFail) {
     } cases[] = {
         {"cut_with_end_marker.jpg", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9", "damaged or incomplete"},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "damaged or incomplete"},
-        {"header_only.jpg", header_only_jpeg(jpeg, 10000, 10000), "damaged or incomplete"},
+        {"header_only.jpg", header_only_jpeg(jpeg, 10000, 10000), "cut short"},
+        // A progressive file's decoder would take the whole claimed size before it found the data missing.
+        {"header_only_progressive.jpg", header_only_jpeg(progressive_jpeg, 25000, 25000), "cut short"},
         // A harmless first warning hides nothing that follows it.
         {"stray_bytes_then_cut_with_end_marker.jpg",
          with_stray_bytes(jpeg).substr(0, jpeg.size() / 2) + "\xFF\xD9", "damaged or incomplete"},
