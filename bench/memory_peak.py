@@ -15,13 +15,20 @@ with the identity test model, whose runs cost next to nothing. The fixed cost is
 on a 64 x 64 photo: the runtime with the identity model, and each model's session and tile run on
 top. Per megapixel figures are the peak less the identity model's fixed cost, divided by the
 megapixels.
+
+Damaged files that claim a huge size in a header with next to no data behind it (a JPEG of
+10000 x 10000 and a PNG of 60000 x 60000) must fail fast, without taking the memory they claim: their
+peak and time come first (goal: at most 1 GiB and 10 s each).
 """
 
 import argparse
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import time
+import zlib
 
 import numpy as np
 
@@ -81,15 +88,68 @@ def photo(width, height):
     return rgb
 
 
-def peak_mib(arguments, model, source, target):
+def run_tool(arguments, model, source, target):
+    """The exit status, the peak resident memory in MiB, the seconds and the error text of one run."""
+    started = time.monotonic()
     process = subprocess.Popen([arguments.tool, "--model", model, source, target],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.monotonic() - started
     error = process.stderr.read().decode()
     process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0, seconds, error
+
+
+def header_only_jpeg(jpeg, width, height):
+    """The JPEG's segments up to its scan header, with the frame claiming width x height, and an end."""
+    out = bytearray(jpeg[:2])
+    at = 2
+    while at + 4 <= len(jpeg):
+        marker = jpeg[at + 1]
+        length = struct.unpack(">H", jpeg[at + 2:at + 4])[0]
+        segment = bytearray(jpeg[at:at + 2 + length])
+        if marker in (0xC0, 0xC1, 0xC2):
+            segment[5:9] = struct.pack(">HH", height, width)
+        out += segment
+        if marker == 0xDA:
+            break
+        at += 2 + length
+    return bytes(out) + b"\xff\xd9"
+
+
+def header_only_png(width, height):
+    """An 8-bit RGB PNG header with a few hundred bytes of compressed zeros behind it."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(1801)))
+            + chunk(b"IEND", b""))
+
+
+def huge_headers(arguments, model, folder, small_jpeg):
+    with open(small_jpeg, "rb") as stream:
+        jpeg = stream.read()
+    cases = (("JPEG", "huge.jpg", header_only_jpeg(jpeg, 10000, 10000), "10000 x 10000"),
+             ("PNG", "huge.png", header_only_png(60000, 60000), "60000 x 60000"))
+    print("| Damaged file | Claims | Bytes | Exit status | Peak (MiB) | Seconds |")
+    print("|---|---|---|---|---|---|")
+    for name, file_name, data, claims in cases:
+        path = os.path.join(folder, file_name)
+        with open(path, "wb") as stream:
+            stream.write(data)
+        status, peak, seconds, _ = run_tool(arguments, model, path, os.path.join(folder, "huge_out.png"))
+        print(f"| header-only {name} | {claims} | {len(data)} | {status} | {peak:.0f} | {seconds:.2f} |", flush=True)
+        if status == 0:
+            raise SystemExit(f"lumivane-denoise took the damaged {file_name} for a photo")
+        if os.path.exists(os.path.join(folder, "huge_out.png")):
+            raise SystemExit(f"lumivane-denoise wrote a result from the damaged {file_name}")
+
+
+def peak_mib(arguments, model, source, target):
+    status, peak, _, error = run_tool(arguments, model, source, target)
+    if status != 0:
         raise SystemExit(f"lumivane-denoise failed on {source}:\n{error}")
-    return usage.ru_maxrss / 1024.0
+    return peak
 
 
 def main():
@@ -99,6 +159,7 @@ def main():
         small = os.path.join(folder, "small.bmp")
         write_bmp(small, photo(64, 64))
         fixed = peak_mib(arguments, identity, small, os.path.join(folder, "small.jpg"))
+        huge_headers(arguments, identity, folder, os.path.join(folder, "small.jpg"))
         print(f"fixed cost (64 x 64 photo, identity model): peak {fixed:.0f} MiB")
         for name in ("heavy_open.onnx", "slow_open.onnx"):
             model = os.path.join(arguments.models, name)

@@ -9,6 +9,8 @@ else()
     pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
     # libvips reads EXIF with libexif; results that keep a photo's EXIF are edited with it too.
     pkg_check_modules(LIBEXIF REQUIRED IMPORTED_TARGET libexif)
+    # The JPEG decoder that libvips uses, heard directly where libvips passes on only its first warning.
+    find_package(JPEG REQUIRED)
     # The PNG encoder deflates itself, several pieces at once, with zlib and libdeflate.
     find_package(ZLIB REQUIRED)
     pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)

@@ -32,7 +32,7 @@ fi
 RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates ccache
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    libvips-dev libexif-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core
+    libvips-dev libexif-dev libjpeg-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libfmt-dev fonts-dejavu-core
 )
 # What making the Debian package adds: the man pages' generator and dpkg-shlibdeps.
 PACKAGE_PACKAGES=(help2man dpkg-dev)

@@ -1,7 +1,6 @@
 // Reading photos: the file's size from its header, and the whole photo as 8-bit RGB with its metadata.
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "imaging/exif_block.h"
 #include "imaging/image_formats.h"
 #include "imaging/image_io.h"
+#include "imaging/jpeg_data_check.h"
 #include "imaging/jpeg_segments.h"
 #include "imaging/png_header.h"
 #include "imaging/png_raw_profile.h"
@@ -135,22 +135,6 @@ VImage open_with_source_loader(const fs::path& path, std::optional<VipsFailOn> f
         options->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", *fail_on);
     }
     return VImage::new_from_source(source, "", options);
-}
-
-// The JPEG decoder carries on past missing or corrupt data with no more than a warning, and fills what
-// is missing with grey, so JPEG is decoded failing on every warning. These warnings, though, come
-// with files from real cameras and editors whose pixels are whole: stray bytes between segments, an
-// unknown JFIF version, an unknown Adobe transform code, a malformed colour profile marker, scan
-// parameters that the decoder reads anyway. A photo whose first warning is one of them is decoded
-// again, failing on errors only.
-constexpr std::array<std::string_view, 5> HARMLESS_JPEG_WARNINGS = {
-    "extraneous bytes before marker", "unknown JFIF revision number", "Unknown Adobe color transform code",
-    "bad ICC marker", "Invalid SOS parameters for sequential JPEG"};
-
-bool is_harmless_jpeg_warning(const std::string& text) {
-    return std::ranges::any_of(HARMLESS_JPEG_WARNINGS, [&](std::string_view warning) {
-        return text.find(warning) != std::string::npos;
-    });
 }
 
 // Any colour model and sample format to three 8-bit channels; alpha is dropped, never blended.
@@ -393,13 +377,21 @@ Photo decode_photo(const fs::path& path) {
         if (!jpeg) {
             return decode_with_source_loader(path, signature, VIPS_FAIL_ON_ERROR);
         }
+        check_holds_its_pixels(path, file_bytes(path), jpeg_least_file_bytes(path));
+        // The JPEG decoder carries on past missing or corrupt data with no more than a warning, and
+        // fills what is missing with grey, so a JPEG is decoded failing on every warning. Files of
+        // real cameras and editors whose pixels are whole carry a few harmless ones, though, and the
+        // library names only the first warning, which may hide a later fault: a photo that warns
+        // at all is judged by every warning its data gives (jpeg_data_fault), and decoded again,
+        // failing on errors only, when none of them tells of damage.
         try {
             return decode_with_source_loader(path, signature, VIPS_FAIL_ON_WARNING);
-        } catch (const vips::VError& warning) {
-            if (!is_harmless_jpeg_warning(warning.what())) {
-                throw;
-            }
+        } catch (const vips::VError&) {
             vips_error_clear();
+        }
+        if (const std::optional<std::string> fault = jpeg_data_fault(path)) {
+            throw std::runtime_error("cannot decode " + quoted_path(path) +
+                                     ": the file is damaged or incomplete: " + *fault);
         }
         return decode_with_source_loader(path, signature, VIPS_FAIL_ON_ERROR);
     } catch (const vips::VError& error) {

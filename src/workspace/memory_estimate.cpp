@@ -20,16 +20,26 @@ constexpr double per_pixel(double mib_per_megapixel) {
 }
 
 // Peak resident memory of lumivane-denoise, measured by bench/memory_peak.py on this 2-core machine
-// (a gradient with a camera's noise, the identity test model), per megapixel above the fixed cost of
-// 73 MiB that the same run takes on a 64 x 64 photo. At 24 megapixels (6000 x 4000):
-//   photo BMP to a JPEG result              369 MiB, 12.34 MiB per megapixel
-//   photo JPEG to a PNG, JPEG or TIFF result 310 MiB,  9.87
-//   photo JPEG to a WebP result             570 MiB, 20.69
-//   photo PNG, WebP or TIFF to a JPEG result 310 MiB,  9.87
+// (a gradient with a camera's noise, the identity test model), in MiB and in MiB per megapixel above
+// the fixed cost of 73 MiB that the same run takes on a 64 x 64 photo; against it the estimate below
+// (estimated_photo_memory, with the runtime and a session counted as 200 MiB):
+//                                             24 MP (6000 x 4000)        100 MP (12247 x 8165)
+//   photo  -> result                        peak  per MP  estimate     peak  per MP  estimate
+//   BMP    -> JPEG                           369   12.32     536        676    6.02    1600
+//   JPEG   -> PNG                            310    9.86     464        697    6.24    1300
+//   JPEG   -> JPEG                           310    9.86     464        685    6.11    1300
+//   JPEG   -> TIFF                           310    9.86     464        693    6.20    1300
+//   JPEG   -> WebP                           574   20.86     728       2165   20.92    2400
+//   PNG    -> JPEG                           310    9.86     464        713    6.40    1300
+//   WebP   -> JPEG                           310    9.86     464        840    7.66    1300
+//   TIFF   -> JPEG                           310    9.86     464        676    6.02    1300
 // Where reading and writing cost less than denoising (the photo, the denoised image, the blend and
-// the tiles' buffers), the peak is the denoising's, 9.87. Each figure below is rounded up to a whole
-// MiB per megapixel, with one more for photos that compress worse than this one (larger encoded
-// buffers) and for the libraries' buffers that grow with the photo's width.
+// the tiles' buffers), the peak is the denoising's. Per megapixel it is highest at 24 MP, where the
+// libraries' buffers that do not grow with the photo weigh most; only the WebP encoder's cost grows
+// with the photo (20.9 at either size), and it comes closest to its estimate: 90 % at 100 MP. Each
+// figure below is the highest measured, rounded up to a whole MiB per megapixel, with one more for
+// photos that compress worse than this one (larger encoded buffers) and for the libraries' buffers
+// that grow with the photo's width.
 
 // Reading the photo file: the decoder's buffers and the photo.
 constexpr std::array<std::pair<std::string_view, double>, 5> DECODING_COST = {{

@@ -179,6 +179,20 @@ std::string header_only_jpeg(const std::string& jpeg, int width, int height) {
     return jpeg.substr(0, 2) + out + "\xFF\xD9";
 }
 
+// The JPEG with what cameras' files carry and decoders warn of without harm: an unknown APP9 segment,
+// then three stray bytes before the next marker.
+std::string with_stray_bytes(const std::string& jpeg) {
+    const std::size_t second = jpeg_segments_before_scan(jpeg).at(1).start;
+    return jpeg.substr(0, second) + "\xFF\xE9" + big_endian_16(6) + "ABCD" + std::string("\0\0\x12", 3) +
+           jpeg.substr(second);
+}
+
+// The JPEG with zeros in place of the second half of its file, as a copy that broke off leaves a file
+// of the full length: the zeros decode as data, and no end marker follows them.
+std::string with_zeroed_tail(const std::string& jpeg) {
+    return jpeg.substr(0, jpeg.size() / 2) + std::string(jpeg.size() - jpeg.size() / 2, '\0');
+}
+
 std::string be32(std::uint32_t value) {
     return big_endian_16(static_cast<int>(value >> 16)) + big_endian_16(static_cast<int>(value & 0xFFFF));
 }
@@ -246,6 +260,9 @@ TEST_F(ImageIoTest, DamagedPhotosFail) {
         return std::string(bytes.begin(), bytes.end());
     };
     const std::string jpeg = encoded(SaveFormat::Jpeg);
+    const std::string progressive_jpeg = testing::read_file(
+        write_image(testing::image_from_bytes(photo_bytes(photo), photo.width(), photo.height(), 3),
+                    "progressive.jpg", VImage::option()->set("interlace", true)));
     const std::string webp = encoded(SaveFormat::Webp);
     std::string png_rows;  // the photo's rows, each with filter byte 0 ("none")
     for (int y = 0; y < photo.height(); ++y) {
@@ -262,7 +279,13 @@ TEST_F(ImageIoTest, DamagedPhotosFail) {
     } cases[] = {
         {"cut_with_end_marker.jpg", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9", "damaged or incomplete"},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "damaged or incomplete"},
-        {"header_only.jpg", header_only_jpeg(jpeg, 10000, 10000), "damaged or incomplete"},
+        {"header_only.jpg", header_only_jpeg(jpeg, 10000, 10000), "cut short"},
+        // A progressive file's decoder would take the whole claimed size before it found the data missing.
+        {"header_only_progressive.jpg", header_only_jpeg(progressive_jpeg, 25000, 25000), "cut short"},
+        // A harmless first warning hides nothing that follows it.
+        {"stray_bytes_then_cut_with_end_marker.jpg",
+         with_stray_bytes(jpeg).substr(0, jpeg.size() / 2) + "\xFF\xD9", "damaged or incomplete"},
+        {"stray_bytes_then_zeros.jpg", with_zeroed_tail(with_stray_bytes(jpeg)), "damaged or incomplete"},
         {"header_only.png", png_file(60000, 60000, deflated(std::string(1801, '\0'))), "cut short"},
         {"idat_ends_early.png", png_file(300, 200, png_data.substr(0, png_data.size() / 2)),
          "damaged or incomplete"},
@@ -287,19 +310,28 @@ TEST_F(ImageIoTest, DamagedPhotosFail) {
     EXPECT_EQ(decode_photo(folder / "whole.png"), photo);
 }
 
-// Warnings that files of real cameras carry leave the pixels whole: such a photo opens.
+// Warnings that files of real cameras carry leave the pixels whole: such a photo opens, wherever
+// the stray bytes stand.
 TEST_F(ImageIoTest, JpegWithStrayBytesAndAnUnknownSegmentOpens) {
     const Photo photo = testing::noisy_photo(120, 80);
     const std::vector<std::uint8_t> bytes = encode_photo(photo, SaveFormat::Jpeg);
     const std::string jpeg(bytes.begin(), bytes.end());
     const fs::path clean = folder / "clean.jpg";
     testing::write_file(clean, jpeg);
-    // An unknown APP9 segment, then three stray bytes before the next marker.
-    const std::size_t second = jpeg_segments_before_scan(jpeg).at(1).start;
-    const std::string odd = jpeg.substr(0, second) + "\xFF\xE9" + big_endian_16(6) + "ABCD" +
-                            std::string("\0\0\x12", 3) + jpeg.substr(second);
-    testing::write_file(folder / "odd.jpg", odd);
-    EXPECT_EQ(decode_photo(folder / "odd.jpg"), decode_photo(clean));
+    const std::string end_marker = "\xFF\xD9";
+    ASSERT_EQ(jpeg.substr(jpeg.size() - 2), end_marker);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"among_segments.jpg", with_stray_bytes(jpeg)},
+        {"also_before_the_end.jpg",
+         with_stray_bytes(jpeg).substr(0, with_stray_bytes(jpeg).size() - 2) + "\x01\x02" + end_marker},
+    };
+    for (const auto& c : cases) {
+        testing::write_file(folder / c.name, c.bytes);
+        EXPECT_EQ(decode_photo(folder / c.name), decode_photo(clean)) << c.name;
+    }
 }
 
 // The least size a PNG can have follows from deflate's best ratio, which a flat photo comes near:

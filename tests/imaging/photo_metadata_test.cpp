@@ -99,46 +99,87 @@ struct ReadExif {
     std::unique_ptr<ExifData, decltype(&exif_data_unref)> data{nullptr, &exif_data_unref};
 };
 
-// EXIF as a camera writes it: the orientation, the time of the shot, a size that the result will not
-// have, and a thumbnail.
-std::vector<std::uint8_t> camera_exif(int orientation) {
-    ExifMem* memory = exif_mem_new_default();
-    ExifData* data = exif_data_new_mem(memory);
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
-    const auto add = [&](ExifIfd ifd, ExifTag tag) {
-        ExifEntry* entry = exif_entry_new_mem(memory);
-        entry->tag = tag;
-        exif_content_add_entry(data->ifd[ifd], entry);
-        exif_entry_unref(entry);
-        return entry;
-    };
-    exif_entry_initialize(add(EXIF_IFD_0, EXIF_TAG_ORIENTATION), EXIF_TAG_ORIENTATION);
-    exif_set_short(exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)->data,
-                   EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
-    exif_entry_initialize(add(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), EXIF_TAG_DATE_TIME_ORIGINAL);
-    const auto add_long = [&](ExifIfd ifd, ExifTag tag, ExifLong value) {
+// An EXIF block made with libexif as cameras and editors write it: Intel byte order, the orientation
+// and the time of the shot, then what a test adds.
+class ExifBuilder {
+  public:
+    // Without the standard's rules, libexif keeps entries of any size as they are given.
+    explicit ExifBuilder(int orientation, bool standard_rules = true)
+        : memory_(exif_mem_new_default()), data_(exif_data_new_mem(memory_)) {
+        exif_data_set_byte_order(data_, EXIF_BYTE_ORDER_INTEL);
+        if (!standard_rules) {
+            exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        }
+        exif_entry_initialize(add(EXIF_IFD_0, EXIF_TAG_ORIENTATION), EXIF_TAG_ORIENTATION);
+        exif_set_short(exif_content_get_entry(data_->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)->data,
+                       EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
+        exif_entry_initialize(add(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), EXIF_TAG_DATE_TIME_ORIGINAL);
+    }
+    ~ExifBuilder() {
+        exif_data_unref(data_);
+        exif_mem_unref(memory_);
+    }
+    ExifBuilder(const ExifBuilder&) = delete;
+    ExifBuilder& operator=(const ExifBuilder&) = delete;
+
+    ExifBuilder& add_long(ExifIfd ifd, ExifTag tag, ExifLong value) {
         ExifEntry* entry = add(ifd, tag);
         entry->format = EXIF_FORMAT_LONG;
         entry->components = 1;
         entry->size = 4;
-        entry->data = static_cast<unsigned char*>(exif_mem_alloc(memory, 4));
+        entry->data = static_cast<unsigned char*>(exif_mem_alloc(memory_, 4));
         exif_set_long(entry->data, EXIF_BYTE_ORDER_INTEL, value);
-    };
-    add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, 4000);
-    add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, 3000);
-    add_long(EXIF_IFD_1, EXIF_TAG_IMAGE_WIDTH, 160);  // the thumbnail's own IFD
-    const std::string thumbnail = "\xFF\xD8 a thumbnail of the noisy photo \xFF\xD9";
-    data->data = static_cast<unsigned char*>(exif_mem_alloc(memory, static_cast<ExifLong>(thumbnail.size())));
-    std::memcpy(data->data, thumbnail.data(), thumbnail.size());
-    data->size = static_cast<unsigned int>(thumbnail.size());
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    std::vector<std::uint8_t> block(bytes, bytes + size);
-    exif_mem_free(memory, bytes);
-    exif_data_unref(data);
-    exif_mem_unref(memory);
-    return block;
+        return *this;
+    }
+    // An entry of `size` undefined bytes, each `fill`.
+    ExifBuilder& add_bytes(ExifIfd ifd, ExifTag tag, std::size_t size, char fill) {
+        ExifEntry* entry = add(ifd, tag);
+        entry->format = EXIF_FORMAT_UNDEFINED;
+        entry->components = size;
+        entry->size = static_cast<unsigned int>(size);
+        entry->data = static_cast<unsigned char*>(exif_mem_alloc(memory_, static_cast<ExifLong>(size)));
+        std::memset(entry->data, fill, size);
+        return *this;
+    }
+    ExifBuilder& thumbnail(const std::string& bytes) {
+        data_->data =
+            static_cast<unsigned char*>(exif_mem_alloc(memory_, static_cast<ExifLong>(bytes.size())));
+        std::memcpy(data_->data, bytes.data(), bytes.size());
+        data_->size = static_cast<unsigned int>(bytes.size());
+        return *this;
+    }
+
+    std::vector<std::uint8_t> block() const {
+        unsigned char* bytes = nullptr;
+        unsigned int size = 0;
+        exif_data_save_data(data_, &bytes, &size);
+        std::vector<std::uint8_t> saved(bytes, bytes + size);
+        exif_mem_free(memory_, bytes);
+        return saved;
+    }
+
+  private:
+    ExifEntry* add(ExifIfd ifd, ExifTag tag) {
+        ExifEntry* entry = exif_entry_new_mem(memory_);
+        entry->tag = tag;
+        exif_content_add_entry(data_->ifd[ifd], entry);
+        exif_entry_unref(entry);
+        return entry;
+    }
+
+    ExifMem* memory_;
+    ExifData* data_;
+};
+
+// EXIF as a camera writes it: the orientation, the time of the shot, a size that the result will not
+// have, and a thumbnail.
+std::vector<std::uint8_t> camera_exif(int orientation) {
+    return ExifBuilder(orientation)
+        .add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, 4000)
+        .add_long(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, 3000)
+        .add_long(EXIF_IFD_1, EXIF_TAG_IMAGE_WIDTH, 160)  // the thumbnail's own IFD
+        .thumbnail("\xFF\xD8 a thumbnail of the noisy photo \xFF\xD9")
+        .block();
 }
 
 // A JPEG with the camera's EXIF and an XMP packet, put in as APP1 segments after the start marker,
@@ -227,47 +268,17 @@ std::vector<std::uint8_t> profile_of(const VImage& image) {
 // EXIF with orientation 6, the time of the shot and, of the given sizes, a maker note, a user
 // comment and a thumbnail: blocks as full as cameras and editors make them.
 std::vector<std::uint8_t> full_exif(std::size_t maker_note, std::size_t user_comment, std::size_t thumbnail) {
-    ExifMem* memory = exif_mem_new_default();
-    ExifData* data = exif_data_new_mem(memory);
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
-    exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    const auto add = [&](ExifIfd ifd, ExifTag tag) {
-        ExifEntry* entry = exif_entry_new_mem(memory);
-        entry->tag = tag;
-        exif_content_add_entry(data->ifd[ifd], entry);
-        exif_entry_unref(entry);
-        return entry;
-    };
-    exif_entry_initialize(add(EXIF_IFD_0, EXIF_TAG_ORIENTATION), EXIF_TAG_ORIENTATION);
-    exif_set_short(exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)->data,
-                   EXIF_BYTE_ORDER_INTEL, 6);
-    exif_entry_initialize(add(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), EXIF_TAG_DATE_TIME_ORIGINAL);
-    const auto add_bytes = [&](ExifTag tag, std::size_t size) {
-        if (size == 0) {
-            return;
-        }
-        ExifEntry* entry = add(EXIF_IFD_EXIF, tag);
-        entry->format = EXIF_FORMAT_UNDEFINED;
-        entry->components = size;
-        entry->size = static_cast<unsigned int>(size);
-        entry->data = static_cast<unsigned char*>(exif_mem_alloc(memory, static_cast<ExifLong>(size)));
-        std::memset(entry->data, 'n', size);
-    };
-    add_bytes(EXIF_TAG_MAKER_NOTE, maker_note);
-    add_bytes(EXIF_TAG_USER_COMMENT, user_comment);
-    if (thumbnail > 0) {
-        data->data = static_cast<unsigned char*>(exif_mem_alloc(memory, static_cast<ExifLong>(thumbnail)));
-        std::memset(data->data, 't', thumbnail);
-        data->size = static_cast<unsigned int>(thumbnail);
+    ExifBuilder exif(6, false);
+    if (maker_note > 0) {
+        exif.add_bytes(EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE, maker_note, 'n');
     }
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    std::vector<std::uint8_t> block(bytes, bytes + size);
-    exif_mem_free(memory, bytes);
-    exif_data_unref(data);
-    exif_mem_unref(memory);
-    return block;
+    if (user_comment > 0) {
+        exif.add_bytes(EXIF_IFD_EXIF, EXIF_TAG_USER_COMMENT, user_comment, 'n');
+    }
+    if (thumbnail > 0) {
+        exif.thumbnail(std::string(thumbnail, 't'));
+    }
+    return exif.block();
 }
 
 // The size of a field of the EXIF directory, or 0 without it (read with the program's own reader,

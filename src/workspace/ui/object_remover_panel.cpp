@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "i18n/interface_language.h"
+#include "shell/ui/callback_guard.h"
 #include "shell/ui/ui_scheduler.h"
 #include "workspace/denoise_job.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/progress_display.h"
 #include "workspace/ui/save_flow.h"
 #include "workspace/ui/sidebar.h"
+#include "workspace/ui/workspace_widgets.h"
 
 namespace lumivane {
 
@@ -58,34 +60,41 @@ std::unique_ptr<DenoiseJob> ObjectRemoverPanel::make_denoise_job() {
 }
 
 std::unique_ptr<ProgressDisplay> ObjectRemoverPanel::make_progress_display() {
-    return std::make_unique<ProgressDisplay>(
-        ui_, *denoise_job_, language_,
-        ProgressDisplay::StatusLine{
-            .set = [this](const std::string& text) { set_status(text); },
-            .label = [this]() -> QWidget* { return sidebar_ ? sidebar_->status_label() : nullptr; },
-        });
+    auto progress = std::make_unique<ProgressDisplay>(ui_, *denoise_job_, language_);
+    connect(progress.get(), &ProgressDisplay::status_changed, this,
+            guarded("set_status", [this](const QString& text) {
+                set_status(text.toStdString());
+                if (sidebar_) {
+                    draw_now({sidebar_->status_label()});
+                }
+            }));
+    return progress;
 }
 
 std::unique_ptr<SaveFlow> ObjectRemoverPanel::make_save_flow() {
-    return std::make_unique<SaveFlow>(
+    auto save_flow = std::make_unique<SaveFlow>(
         SaveFlow::Surroundings{
-            .main_window = main_window_,
-            .ui = ui_,
-            .placement = placement_,
-            .language = language_,
-            .progress = *progress_,
-            .status = [this] { return sidebar_ ? sidebar_->status() : std::string(); },
-            .set_status = [this](const std::string& text) { set_status(text); },
-            .set_controls_enabled =
-                [this](bool enabled) {
-                    _set_editor_enabled(enabled);
-                    if (sidebar_) {
-                        sidebar_->set_back_enabled(enabled);
-                    }
-                },
-            .close_application = [this] { close_application_(); },
-        },
+            .main_window = main_window_, .ui = ui_, .placement = placement_, .language = language_},
         editor_, launch_, post_to_ui());
+    connect(save_flow.get(), &SaveFlow::saving_changed, this, guarded("saving_changed", [this](bool saving) {
+                // The status line names the save while it runs and then reads what it read before,
+                // unless the save's outcome brings a text of its own.
+                if (saving) {
+                    status_before_save_ = sidebar_ ? sidebar_->status() : std::string();
+                } else {
+                    set_status(status_before_save_);
+                }
+                progress_->show_saving(saving);
+                _set_editor_enabled(!saving);
+                if (sidebar_) {
+                    sidebar_->set_back_enabled(!saving);
+                }
+            }));
+    connect(save_flow.get(), &SaveFlow::status_changed, this,
+            guarded("set_status", [this](const QString& text) { set_status(text.toStdString()); }));
+    connect(save_flow.get(), &SaveFlow::close_requested, this,
+            guarded("_close_application", [this] { close_application_(); }));
+    return save_flow;
 }
 
 QLabel* ObjectRemoverPanel::app_name_label() const {

@@ -177,6 +177,7 @@ class ObjectRemoverPanel : public QWidget {
 
     std::optional<UiTimerId> blend_job_;  // the blend after the slider's last movement
     bool file_dialog_open_ = false;
+    std::string status_before_save_;  // what the status line read before the running save
 
     QPointer<QLabel> app_name_label_;
     QPointer<QLabel> logo_label_;

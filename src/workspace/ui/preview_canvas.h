@@ -13,12 +13,15 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "imaging/photo.h"
 #include "workspace/canvas_geometry.h"
 #include "workspace/preview_interactions.h"
+#include "workspace/preview_layers.h"
 
 namespace lumivane {
 
@@ -81,6 +84,11 @@ class PreviewCanvas : public QWidget {
     void release();
     bool dragging() const { return interactions_.dragging(); }
 
+    // Makes each layer's pixels for its place on the canvas: crop_and_scale, unless another is set
+    // (the tests set one that fails, as scaling does when memory runs out, to see a failed draw).
+    using LayerScaler = std::function<Photo(const Photo& image, const PhotoPlacement& placement)>;
+    void set_layer_scaler(LayerScaler scaler) { scale_layer_ = std::move(scaler); }
+
     // Deletes every item on the canvas, releasing shown images.
     void clear_items();
     // The close sequence: forgets the pending draw and drops the pixels held for display.
@@ -136,6 +144,7 @@ class PreviewCanvas : public QWidget {
     // The pixels of the shown images stay alive through their QImages; the base one is kept here too.
     Photo shown_photo_;
     std::optional<PhotoPlacement> drawn_;
+    LayerScaler scale_layer_ = crop_and_scale;
     PreviewInteractions interactions_;
     std::optional<QPointF> pointer_;  // where the pointer was last seen over the canvas
     bool arrow_until_view_chosen_ = false;

@@ -126,7 +126,7 @@ void PreviewCanvas::draw_preview() {
                                      image.width(), image.height());
         }
         placement.x += area.x;
-        const Photo pixels = crop_and_scale(image, placement);
+        const Photo pixels = scale_layer_(image, placement);
         CanvasItem item;
         item.kind = CanvasItem::Kind::image;
         item.image = displayable(pixels);

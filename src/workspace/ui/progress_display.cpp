@@ -1,12 +1,9 @@
 #include "workspace/ui/progress_display.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <cmath>
-#include <initializer_list>
 
 #include "engine/progress_estimate.h"
 #include "i18n/interface_language.h"
@@ -24,21 +21,10 @@ namespace {
 constexpr int PROGRESS_TEXT_WRAP = 520;
 constexpr int STATUS_COLUMN_WIDTH = 650;  // where there is room
 
-// Draws the status line and the progress display now, as the UI thread may be busy for a moment.
-void draw_now(std::initializer_list<QWidget*> widgets) {
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (auto* widget : widgets) {
-        if (widget != nullptr && widget->isVisible()) {
-            widget->repaint();
-        }
-    }
-}
-
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(UiScheduler& ui, DenoiseJob& job, const InterfaceLanguage& language,
-                                 StatusLine status)
-    : ui_(ui), job_(job), language_(language), status_(std::move(status)) {}
+ProgressDisplay::ProgressDisplay(UiScheduler& ui, DenoiseJob& job, const InterfaceLanguage& language)
+    : ui_(ui), job_(job), language_(language) {}
 
 QWidget* ProgressDisplay::build(QWidget* parent) {
     // The status column is 650 wide where the window has room for it; on a small screen it gives way
@@ -103,10 +89,10 @@ void ProgressDisplay::cancel_tick() {
 
 void ProgressDisplay::_start_progress(const std::string& status_text) {
     cancel_tick();
-    status_.set(status_text);
+    emit status_changed(QString::fromStdString(status_text));
     job_.progress().restart();
     _set_progress_value(0.0);
-    draw_now({status_.label(), bar_, percent_label_});
+    draw_now({bar_, percent_label_});
     progress_job_ = ui_.after(
         PROGRESS_FIRST_TICK_MS, [this] { _advance_estimated_progress(); }, "_advance_estimated_progress");
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The progress display of the work area: the progress text, the percent text and the bar that show a
 // denoise job's estimated progress, the tick that advances the estimate while the job runs, and the
-// bar's busy sweep while a result is saved. The panel owns it; it reads the job's estimate and sets
-// the status line through the panel.
+// bar's busy sweep while a result is saved. The panel owns it; it reads the job's estimate and
+// announces the status text of a starting job with a signal, which the panel connects to the status
+// line.
 //
-// Threads: every member function is called on the UI thread. The job's worker thread never calls it;
-// the job's progress reaches it through the job's posts, which run on the UI thread.
+// Threads: every member function is called on the UI thread, and the signal is emitted there. The
+// job's worker thread never calls it; the job's progress reaches it through the job's posts, which
+// run on the UI thread.
 
+#include <QObject>
 #include <QPointer>
-#include <functional>
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -23,17 +26,12 @@ class InterfaceLanguage;
 class UiScheduler;
 using UiTimerId = int;
 
-class ProgressDisplay {
-  public:
-    // The sidebar's status line as the display uses it: setting its text, and the label that is
-    // drawn at once with the progress when a job starts (nullptr while there is none).
-    struct StatusLine {
-        std::function<void(const std::string& text)> set;
-        std::function<QWidget*()> label;
-    };
+class ProgressDisplay : public QObject {
+    Q_OBJECT
 
+  public:
     // Every reference outlives the display.
-    ProgressDisplay(UiScheduler& ui, DenoiseJob& job, const InterfaceLanguage& language, StatusLine status);
+    ProgressDisplay(UiScheduler& ui, DenoiseJob& job, const InterfaceLanguage& language);
     ProgressDisplay(const ProgressDisplay&) = delete;
     ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
@@ -44,7 +42,7 @@ class ProgressDisplay {
     // progress is next shown.
     void translate();
 
-    // A job starts: the status text, the estimate from 0 and the first tick.
+    // A job starts: the status text (status_changed), the estimate from 0 and the first tick.
     void _start_progress(const std::string& status_text);
     // A job ends, or a photo is opened: complete shows 100 %, otherwise 0 %; no tick follows.
     void _stop_progress(bool completed = false);
@@ -61,6 +59,11 @@ class ProgressDisplay {
     QLabel* percent_label() const;
     QProgressBar* bar() const;
 
+  signals:
+    // A job starts: the status line should read the text, drawn at once like the progress that
+    // starts with it, as the UI thread may be busy for a moment.
+    void status_changed(const QString& text);
+
   private:
     // One tick of the estimate while the job runs; re-arms itself.
     void _advance_estimated_progress();
@@ -71,7 +74,6 @@ class ProgressDisplay {
     UiScheduler& ui_;
     DenoiseJob& job_;
     const InterfaceLanguage& language_;
-    StatusLine status_;
     std::optional<UiTimerId> progress_job_;  // the next tick of the estimated progress
 
     QPointer<QLabel> text_label_;

@@ -19,7 +19,6 @@
 #include "workspace/save_job.h"
 #include "workspace/save_naming.h"
 #include "workspace/ui/native_dialog_restore.h"
-#include "workspace/ui/progress_display.h"
 
 namespace lumivane {
 
@@ -120,10 +119,8 @@ void SaveFlow::write(const Photo& image, const std::filesystem::path& target, bo
     // (the save title with an ellipsis), the pointer waits, and the controls, the back button of
     // integrated mode included, stay disabled until the file is complete.
     close_after_save_ = false;
-    status_before_save_ = window_.status();
-    window_.set_controls_enabled(false);
-    window_.set_status(window_.language.text("save_result") + "…");
-    window_.progress.show_saving(true);
+    emit saving_changed(true);
+    emit status_changed(QString::fromStdString(window_.language.text("save_result") + "…"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
         finish(failure, integrated_output);
@@ -131,25 +128,23 @@ void SaveFlow::write(const Photo& image, const std::filesystem::path& target, bo
 }
 
 void SaveFlow::finish(std::exception_ptr failure, bool integrated_output) {
-    const bool close_requested = std::exchange(close_after_save_, false);
+    const bool close_waited = std::exchange(close_after_save_, false);
     QApplication::restoreOverrideCursor();
-    window_.progress.show_saving(false);
-    window_.set_controls_enabled(true);
+    emit saving_changed(false);
     if (failure) {
-        window_.set_status(status_before_save_);
         show_error(&window_.main_window, window_.language.text("save_failed_title"),
                    window_.language.text("save_failed_message", {{"error", exception_message(failure)}}));
     } else {
-        window_.set_status(window_.language.text("result_saved"));
+        emit status_changed(QString::fromStdString(window_.language.text("result_saved")));
     }
-    if (close_requested) {
+    if (close_waited) {
         // The close that waited for the file ends the program now, as it would have.
-        window_.close_application();
+        emit close_requested();
         return;
     }
     if (!failure && integrated_output) {
         // The host reads the file once the process has ended.
-        window_.ui.after_idle([this] { window_.close_application(); }, "_close_application");
+        window_.ui.after_idle([this] { emit close_requested(); }, "_close_application");
     }
 }
 

@@ -2,15 +2,18 @@
 // Saving the result, as the save button asks for it: the target (the integrated output, or the save
 // dialog that refuses the photo's own file), the write on the save job's thread while the window
 // shows that it is saving, the outcome on screen, the integrated exit, and a close of the program
-// that waits for the running save. The panel owns it.
+// that waits for the running save. The panel owns it and connects its signals to the window: the
+// controls, the progress bar and the status line while saving, and the end of the program.
 //
-// Threads: every member function is called on the UI thread. Only the save job's worker runs
-// elsewhere; it touches its own copy of the photo and reaches this object through posts that run on
-// the UI thread. The destructor waits for a running save, so its file is complete.
+// Threads: every member function is called on the UI thread, and the signals are emitted there. Only
+// the save job's worker runs elsewhere; it touches its own copy of the photo and reaches this object
+// through posts that run on the UI thread. The destructor waits for a running save, so its file is
+// complete.
 
+#include <QObject>
+#include <QString>
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,12 +28,13 @@ namespace lumivane {
 class EditorState;
 class InterfaceLanguage;
 class Photo;
-class ProgressDisplay;
 class SaveJob;
 class UiScheduler;
 class WindowPlacement;
 
-class SaveFlow {
+class SaveFlow : public QObject {
+    Q_OBJECT
+
   public:
     // What the save flow uses of the window around it. Every reference outlives the save flow.
     struct Surroundings {
@@ -38,14 +42,6 @@ class SaveFlow {
         UiScheduler& ui;
         WindowPlacement& placement;  // brings the window back after the save dialog
         const InterfaceLanguage& language;
-        ProgressDisplay& progress;
-        // The sidebar's status line.
-        std::function<std::string()> status;
-        std::function<void(const std::string& text)> set_status;
-        // Disables the editor's controls and the back button while saving, and enables them again.
-        std::function<void(bool enabled)> set_controls_enabled;
-        // Ends the program (ObjectRemoverApp::_close_application).
-        std::function<void()> close_application;
     };
 
     SaveFlow(Surroundings surroundings, const EditorState& editor, WorkspaceLaunch launch, PostToUi post);
@@ -73,6 +69,18 @@ class SaveFlow {
     // to watch a waiting close without ending the test program).
     void withdraw_close_request() { close_after_save_ = false; }
 
+  signals:
+    // A write begins (true) or has ended (false). Meanwhile the window shows that it is saving (the
+    // progress bar's busy sweep) and keeps the editor's controls and the back button of integrated
+    // mode disabled; the status line reads the save's text (status_changed) and, once saving has
+    // ended, what it read before, unless the save's outcome follows with a text of its own.
+    void saving_changed(bool saving);
+    // The status line should read this.
+    void status_changed(const QString& text);
+    // The program ends now (ObjectRemoverApp::_close_application): the integrated output is written,
+    // or a close request waited for the file.
+    void close_requested();
+
   private:
     void _warn_original_protected();
     // Encodes and writes the result on the job's thread while the window shows that it is saving.
@@ -87,7 +95,6 @@ class SaveFlow {
     std::unique_ptr<SaveJob> job_;
     // A close request arrived while saving: the close follows once the file is complete.
     bool close_after_save_ = false;
-    std::string status_before_save_;  // restored when the save fails
 };
 
 }  // namespace lumivane

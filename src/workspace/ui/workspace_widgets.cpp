@@ -1,5 +1,6 @@
 #include "workspace/ui/workspace_widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -54,6 +55,15 @@ QWidget* transparent_frame(QWidget* parent) {
     auto* frame = new QWidget(parent);
     frame->setAttribute(Qt::WA_TranslucentBackground);
     return frame;
+}
+
+void draw_now(std::initializer_list<QWidget*> widgets) {
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (auto* widget : widgets) {
+        if (widget != nullptr && widget->isVisible()) {
+            widget->repaint();
+        }
+    }
 }
 
 TopRightAnchor::TopRightAnchor(QWidget* floating, int right, int top)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <Qt>
 #include <functional>
+#include <initializer_list>
 
 class QFont;
 class QPushButton;
@@ -69,6 +70,9 @@ QLabel* make_wrapped_label(QWidget* parent, const char* name, int wrap, const QF
 QPushButton* make_button(QWidget* parent, const char* name, int height, const QFont& font, const char* colour,
                          const char* hover, int corner_radius = 6);
 QWidget* transparent_frame(QWidget* parent);
+// Lays out and paints the visible ones of the widgets now, where the UI thread may be busy for a
+// moment before the event loop would draw them (a job that starts).
+void draw_now(std::initializer_list<QWidget*> widgets);
 
 // Keeps a floating widget with its top-right corner at a fixed distance from its parent's top-right
 // corner, also when its own content changes (the flag bar is hidden in integrated mode).

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
+#include <memory>
+#include <optional>
 
 #include "base/utf8_text.h"
 #include "road_test_helpers.h"
@@ -339,15 +341,27 @@ TEST_F(RoadSaveIntegrated, WithoutOutputPathTheDialogIsUsedAndTheProgramStays) {
     EXPECT_FALSE(app->closing());
 }
 
-// The child of the test below: a host's run of integrated mode, pressing apply once the photo is
-// open. _close_application ends this process with status 0; returning from here means it did not.
-TEST(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
-    const char* input = std::getenv("ROAD_INPUT");
-    const char* output = std::getenv("ROAD_OUTPUT");
-    ASSERT_TRUE(input && output);
-    AppEnvironment env{integrated_options(input, output)};
-    auto app = env.open_app();
-    ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
+// The child halves of the integrated road tests below: a host's run of integrated mode in a process
+// of its own, with the photo and the output path that the parent test hands over in ROAD_INPUT and
+// ROAD_OUTPUT, open once the photo is.
+class RoadIntegratedChild : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* input = std::getenv("ROAD_INPUT");
+        const char* output = std::getenv("ROAD_OUTPUT");
+        ASSERT_TRUE(input && output);
+        env.emplace(integrated_options(input, output));
+        app = env->open_app();
+        ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
+    }
+
+    std::optional<AppEnvironment> env;
+    std::unique_ptr<ObjectRemoverApp> app;
+};
+
+// The child of the test below: pressing apply once the photo is open. _close_application ends this
+// process with status 0; returning from here means it did not.
+TEST_F(RoadIntegratedChild, DISABLED_AppliesAndEnds) {
     if (app->panel().sidebar().save_button()) {
         app->panel().sidebar().save_button()->click();
     } else {
@@ -380,20 +394,13 @@ TEST(RoadIntegrated, OutputIsWrittenAsPngAndTheProgramEndsWithStatusZero) {
     EXPECT_EQ(file_orientation(written), 6);
 }
 
-// The child of the test below: a host's run of integrated mode whose output cannot be written. The
-// program shows the failure and stays, so the host never takes a missing or old file for the result;
-// ending here means that it did not stay.
-TEST(RoadIntegratedFailureChild, DISABLED_FailsToSaveAndStays) {
-    const char* input = std::getenv("ROAD_INPUT");
-    const char* output = std::getenv("ROAD_OUTPUT");
-    ASSERT_TRUE(input && output);
-    AppEnvironment env{integrated_options(input, output)};
-    auto app = env.open_app();
-    ASSERT_TRUE(wait_for([&] { return !app->panel().editor().photo().empty(); }));
-
+// The child of the test below: an output that cannot be written. The program shows the failure and
+// stays, so the host never takes a missing or old file for the result; ending here means that it did
+// not stay.
+TEST_F(RoadIntegratedChild, DISABLED_FailsToSaveAndStays) {
     save_and_wait(*app);
-    ASSERT_EQ(env.dialogs().count(DialogKind::ShowError), 1u);
-    EXPECT_EQ(env.dialogs().last().title, app->_tr("save_failed_title"));
+    ASSERT_EQ(env->dialogs().count(DialogKind::ShowError), 1u);
+    EXPECT_EQ(env->dialogs().last().title, app->_tr("save_failed_title"));
     // The integrated exit would be an idle callback posted by the save's end: one posted after it
     // runs after it.
     bool idle_passed = false;
@@ -414,7 +421,7 @@ TEST(RoadIntegrated, AFailedOutputLeavesTheProgramRunning) {
     const auto result = run_program(
         QApplication::applicationFilePath().toStdString(),
         {"--gtest_also_run_disabled_tests",
-         "--gtest_filter=RoadIntegratedFailureChild.DISABLED_FailsToSaveAndStays"},
+         "--gtest_filter=RoadIntegratedChild.DISABLED_FailsToSaveAndStays"},
         {"ROAD_INPUT=" + input.string(), "ROAD_OUTPUT=" + output.string(), "QT_QPA_PLATFORM=offscreen"});
 
     EXPECT_NE(result.standard_output.find("the program stayed after the failed save"), std::string::npos)

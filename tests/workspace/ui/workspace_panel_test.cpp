@@ -31,6 +31,7 @@
 #include "shell/window_placement.h"
 #include "support/fake_dialogs.h"
 #include "support/test_support.h"
+#include "workspace/preview_layers.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
 #include "workspace/ui/progress_display.h"
@@ -719,13 +720,13 @@ TEST_F(WorkspacePanel, SmallPhotoAtActualSizeIsCentredAndDoesNotMove) {
     EXPECT_EQ(panel.editor().pan_centre(), (PanCentre{60.0, 35.0}));
 }
 
-// A photo wider than the image library can scale was meant to make the fitted draw fail, but the
-// library scales it; the test waits for a draw that fails for real.
-TEST_F(WorkspacePanel, DISABLED_AFailedDrawShowsTheFailureTextAndReportsItUntilADrawSucceeds) {
+TEST_F(WorkspacePanel, AFailedDrawShowsTheFailureTextAndReportsItUntilADrawSucceeds) {
     auto& panel = build();
     panel.set_canvas_size(120, 70);
-    constexpr int TOO_WIDE = 10'000'001;
-    open_photo(panel, Photo(TOO_WIDE, 1, std::vector<std::uint8_t>(std::size_t{TOO_WIDE} * 3, 9)));
+    open_photo(panel, position_photo(60, 40));
+    panel.canvas()->set_layer_scaler([](const Photo&, const PhotoPlacement&) -> Photo {
+        throw std::runtime_error("scaling ran out of memory");
+    });
     panel._render_canvas();
     EXPECT_EQ(panel.canvas()->shown_text().toStdString(), "The preview cannot be shown.");
     EXPECT_EQ(panel.canvas()->shown_text_colour(), QColor("#ff6b6b"));
@@ -733,8 +734,10 @@ TEST_F(WorkspacePanel, DISABLED_AFailedDrawShowsTheFailureTextAndReportsItUntilA
     EXPECT_TRUE(panel.canvas()->shown_image().isNull());
     EXPECT_EQ(text_of(panel.sidebar().status_label()).rfind("Display failed: ", 0), 0u)
         << text_of(panel.sidebar().status_label());
+    EXPECT_NE(text_of(panel.sidebar().status_label()).find("scaling ran out of memory"), std::string::npos)
+        << text_of(panel.sidebar().status_label());
 
-    open_photo(panel, position_photo(60, 40));
+    panel.canvas()->set_layer_scaler(crop_and_scale);
     panel._render_canvas();
     EXPECT_TRUE(panel.canvas()->shown_text().isEmpty());
     EXPECT_FALSE(panel.canvas()->shown_image().isNull());
