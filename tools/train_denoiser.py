@@ -38,8 +38,10 @@ BATCH = 16
 # full-size block, and the third at the same rate, after its bottom level widened. What grows starts
 # without effect, so each phase begins from what the last one made. The last phase turns from the L1
 # loss, which learns fast and keeps clean detail exact, to the squared error, whose optimum is the
-# mean of what the noise leaves possible, the output that PSNR scores best.
-PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"))
+# mean of what the noise leaves possible, the output that PSNR scores best. The fifth teaches the grain
+# of real cameras' JPEGs on soft scenes (tools/denoiser/grain.py), with Adam carried on.
+PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"),
+          (37000, 1e-4, "mse"))
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200

@@ -2,12 +2,13 @@
 
 Training noise, drawn per patch:
 - for BODY_SHARE of the patches, a camera's own JPEG (camera.random_camera_body): the camera below with
-  the camera's own processing of the noise, as real cameras' photos show it, and a JPEG of high quality;
-- for GRAIN_SHARE, camera grain on the clean patch (grain_noisy), with the patch itself as the target;
-- for half, a camera's noise as it leaves the sensor (camera.py): Poisson-Gaussian noise on a Bayer
-  mosaic of the photo turned back into raw light, developed again, for most with a JPEG; a quarter of
-  these are seen at half the size, where the grain is finer;
-- for a few, no noise at all, so that clean detail stays as it is;
+  the camera's own processing of the noise, and a JPEG of high quality (tried; not drawn);
+- for GRAIN_SHARE, the grain of a camera's own JPEG as real cameras' photos carry it (grain.py), on the
+  clean patch softened as a camera's photo at full size is, with the softened patch as the target;
+- for CAMERA_SHARE, a camera's noise as it leaves the sensor (camera.py): Poisson-Gaussian noise on a
+  Bayer mosaic of the photo turned back into raw light, developed again, for most with a JPEG; a quarter
+  of these are seen at half the size, where the grain is finer;
+- for a few, no noise at all, so that clean detail stays as it is: sharp, and softened as above;
 - for the rest, Gaussian noise with a sigma from 0 to 55 (of 255), independent per channel;
 - for a share of the patches, signal-dependent (Poisson-Gaussian) noise instead, whose variance grows
   with the brightness as a camera sensor's does;
@@ -18,17 +19,18 @@ Training noise, drawn per patch:
 import cv2
 import numpy as np
 
-from . import camera
+from . import camera, grain
 
-# A camera's own JPEG and camera grain on the clean patch: each was tried from the shipped network (at
-# 0.3 and 0.25 of the patches) and lowered the validation on real cameras' photos (the model card), so
-# neither is drawn until a run shows how the network learns them.
+# A camera's own JPEG through the simulated sensor with the camera's noise processing: tried from the
+# shipped network at 0.3 of the patches, it lowered the validation on real cameras' photos (the model
+# card), so it is not drawn.
 BODY_SHARE = 0.0
-GRAIN_SHARE = 0.0
-GRAIN_LUMA_SIGMA = (2.0, 12.0)  # of 255, log-uniform
-CAMERA_SHARE = 0.5
+# The grain of real cameras' JPEGs on softened scenes: what the network failed on (the model card).
+GRAIN_SHARE = 0.35
+CAMERA_SHARE = 0.3
 REDUCED_SHARE = 0.25  # of the camera's patches
 CLEAN_SHARE = 0.08
+SOFT_CLEAN_SHARE = 0.4  # of the clean patches: a camera's soft photo without grain stays as it is
 MAX_SIGMA = 55.0
 POISSON_SHARE = 0.3
 JPEG_SHARE = 0.25
@@ -67,33 +69,6 @@ def training_noisy(clean, rng):
     return noisy
 
 
-def grain_noisy(clean, rng):
-    """A camera JPEG's grain on a clean 8-bit RGB patch, as real pairs show it: luma grain soft over
-    about two pixels and the same in every channel, stronger in the mid-tones than in the shadows and
-    highlights, with weaker chroma blotches a few pixels wide; then, for most, a JPEG of high quality."""
-    values = clean.astype(np.float32)
-    luma_sigma = float(np.exp(rng.uniform(*np.log(GRAIN_LUMA_SIGMA))))
-
-    def field(blur, shape):
-        noise = cv2.GaussianBlur(rng.standard_normal(shape).astype(np.float32), (0, 0), blur,
-                                 borderType=cv2.BORDER_REFLECT)
-        return noise / max(float(noise.std()), 1e-6)
-
-    brightness = (values @ np.array([0.299, 0.587, 0.114], dtype=np.float32)) / 255.0
-    tone = 0.55 + 0.9 * np.sqrt(np.clip(brightness * (1.0 - brightness), 0.0, None))
-    grain = np.zeros_like(values)
-    grain[:, :, 0] = luma_sigma * tone * field(rng.uniform(0.6, 1.0), values.shape[:2])
-    chroma_gain = luma_sigma * rng.uniform(0.3, 0.9)
-    grain[:, :, 1:] = chroma_gain * rng.uniform(0.7, 1.3, 2).astype(np.float32) * field(
-        rng.uniform(1.0, 4.0), values.shape[:2] + (2,))
-    noisy = values + grain @ camera.YCC_TO_RGB.T
-    noisy = noisy + rng.uniform(0.0, 0.2) * luma_sigma * rng.standard_normal(values.shape).astype(np.float32)
-    noisy = to_8bit(noisy)
-    if rng.random() < 0.7:
-        noisy = camera.jpeg(noisy, int(rng.integers(85, 99)), rng.random() < 0.7, int(rng.integers(1, 3)))
-    return noisy
-
-
 def random_crop(image, size, rng):
     top = int(rng.integers(0, image.shape[0] - size + 1))
     left = int(rng.integers(0, image.shape[1] - size + 1))
@@ -118,8 +93,8 @@ def training_pair(image, size, rng):
         return camera.photograph(patch, camera.random_camera_body(rng), rng)
     choice -= BODY_SHARE
     if choice < GRAIN_SHARE:
-        patch = orient(random_crop(image, size, rng), rng)
-        return grain_noisy(patch, rng), patch
+        patch = grain.soften(orient(random_crop(image, size, rng), rng), rng)
+        return grain.grain_noisy(patch, rng), patch
     choice -= GRAIN_SHARE
     reduced = choice < CAMERA_SHARE * REDUCED_SHARE
     patch = orient(random_crop(image, 2 * size if reduced else size, rng), rng)
@@ -128,5 +103,7 @@ def training_pair(image, size, rng):
     if choice < CAMERA_SHARE:
         return camera.photograph(patch, camera.random_camera(rng), rng)
     if choice < CAMERA_SHARE + CLEAN_SHARE:
+        if rng.random() < SOFT_CLEAN_SHARE:
+            patch = grain.soften(patch, rng)
         return patch, patch
     return training_noisy(patch, rng), patch
