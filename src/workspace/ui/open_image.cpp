@@ -95,7 +95,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         if (!_vrel_confirm_large_image(main_window(), size.width, size.height)) {
             return;
         }
-        const double needed = estimated_open_memory(size.width, size.height, read_image_format(filename));
+        const double needed =
+            estimated_open_memory(size.width, size.height, read_image_format(filename), size.depth);
         if (const auto shortage = memory_shortage(size.width, size.height, needed, memory_probe_())) {
             throw LumivaneError(*shortage);
         }
