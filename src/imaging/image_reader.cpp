@@ -19,6 +19,7 @@
 #include "imaging/bmp_header.h"
 #include "imaging/colour_profile.h"
 #include "imaging/exif_block.h"
+#include "imaging/extended_xmp.h"
 #include "imaging/image_formats.h"
 #include "imaging/image_io.h"
 #include "imaging/jpeg_segments.h"
@@ -352,6 +353,21 @@ Photo decode_with_source_loader(const fs::path& path, std::string_view signature
     const VImage image = with_whole_profile(open_with_source_loader(path, fail_on), path,
                                             is_jpeg_signature(signature), warnings);
     PhotoMetadata metadata = read_metadata(image);
+    // The library reads a JPEG's main XMP packet only; an extended one is joined to it here.
+    if (is_jpeg_signature(signature)) {
+        std::ifstream file(path, std::ios::binary);
+        JpegXmp xmp;
+        try {
+            xmp = read_jpeg_xmp(file);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + error.what());
+        }
+        metadata.xmp = std::move(xmp.packet);
+        if (!xmp.fault.empty()) {
+            metadata.kept_metadata_warnings.push_back("its extended XMP data was left out, because " +
+                                                      xmp.fault);
+        }
+    }
     metadata.warnings = std::move(warnings);
     // The library reads no EXIF from TIFF; the file's own tags hold it.
     if (metadata.exif.empty() && is_tiff_signature(signature)) {

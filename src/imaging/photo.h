@@ -21,8 +21,11 @@ struct PhotoMetadata {
     std::vector<std::uint8_t> exif;  // the file's whole EXIF block: TIFF data, "Exif\0\0" before it or not
     std::vector<std::uint8_t> xmp;   // the file's XMP packet
     // What of the file's metadata was left out because it was damaged, one sentence each, for a
-    // warning ("its colour profile was left out...").
+    // warning ("its colour profile was left out..."): what every result would carry.
     std::vector<std::string> warnings;
+    // The same for the EXIF and XMP, which only a result that keeps them would carry: such a result
+    // repeats them among the warnings of its save (result_metadata.h).
+    std::vector<std::string> kept_metadata_warnings;
 };
 
 // Bits per sample. A photo from a 16-bit file keeps its 16 bits through denoising, blending and a
