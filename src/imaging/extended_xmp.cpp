@@ -216,6 +216,8 @@ JpegXmp read_jpeg_xmp(std::istream& file) {
         xmp.fault = std::move(fault);
     } else if (g_ascii_strcasecmp(md5_upper_hex(extended).c_str(), guid.c_str()) != 0) {
         xmp.fault = "its bytes do not match its GUID (their MD5 digest)";
+    } else if (extended.find("</rdf:RDF>") == std::string::npos) {
+        xmp.fault = "its bytes are no XMP packet";
     }
     // A main packet whose extension is left out no longer names it.
     const std::string packet = !xmp.fault.empty() ? without_extension_note(main)
