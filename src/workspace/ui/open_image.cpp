@@ -18,6 +18,7 @@
 #include "shell/window_placement.h"
 #include "workspace/denoise_job.h"
 #include "workspace/memory_estimate.h"
+#include "workspace/ui/metadata_warnings.h"
 #include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
@@ -124,6 +125,9 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     _schedule_render();
     ui_.after(
         SECOND_RENDER_DELAY_MS, [this] { _schedule_render(); }, "_schedule_render");
+    // The photo is open and drawn behind the warning.
+    show_metadata_warnings(main_window(), language_, "metadata_open_warning_message",
+                           photo.metadata().warnings);
 }
 
 }  // namespace lumivane

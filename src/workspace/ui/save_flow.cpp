@@ -18,6 +18,7 @@
 #include "workspace/editor_state.h"
 #include "workspace/save_job.h"
 #include "workspace/save_naming.h"
+#include "workspace/ui/metadata_warnings.h"
 #include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/progress_display.h"
 
@@ -125,12 +126,14 @@ void SaveFlow::write(const Photo& image, const std::filesystem::path& target, bo
     window_.set_status(window_.language.text("save_result") + "…");
     window_.progress.show_saving(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
-        finish(failure, integrated_output);
-    });
+    job_->start(image, target,
+                [this, integrated_output](std::exception_ptr failure, const SaveJob::LeftOut& left_out) {
+                    finish(failure, left_out, integrated_output);
+                });
 }
 
-void SaveFlow::finish(std::exception_ptr failure, bool integrated_output) {
+void SaveFlow::finish(std::exception_ptr failure, const std::vector<std::string>& left_out,
+                      bool integrated_output) {
     const bool close_requested = std::exchange(close_after_save_, false);
     QApplication::restoreOverrideCursor();
     window_.progress.show_saving(false);
@@ -146,6 +149,11 @@ void SaveFlow::finish(std::exception_ptr failure, bool integrated_output) {
         // The close that waited for the file ends the program now, as it would have.
         window_.close_application();
         return;
+    }
+    if (!failure) {
+        // Told once the file is complete and before an integrated output hands it back.
+        show_metadata_warnings(&window_.main_window, window_.language, "metadata_save_warning_message",
+                               left_out);
     }
     if (!failure && integrated_output) {
         // The host reads the file once the process has ended.
