@@ -11,7 +11,10 @@ when it ends (wait4). The photo is a gradient with a camera's noise on it, which
 as busy as a real photo does. The photo is written as BMP and denoised to JPEG (the BMP's cost);
 that JPEG, the cheapest photo to decode, is denoised to each result format (the result's cost, and
 with JPEG the JPEG's), and each of those files to JPEG, the cheapest result (the photo's cost); all
-with the identity test model, whose runs cost next to nothing. The fixed cost is measured
+with the identity test model, whose runs cost next to nothing. A 16-bit PNG of the same photo (its
+samples spread over 16 bits) is denoised to each result format, and the 16-bit TIFF it gives to
+JPEG: a 16-bit photo keeps its 16 bits to the end. A strength between the ends adds the blend, an
+image of its own: the 16-bit photo is measured at strength 50 as well, and one 8-bit photo. The fixed cost is measured
 on a 64 x 64 photo: the runtime with the identity model, and each model's session and tile run on
 top. Per megapixel figures are the peak less the identity model's fixed cost, divided by the
 megapixels.
@@ -76,6 +79,33 @@ def write_bmp(path, rgb):
             stream.write(padding)
 
 
+def write_png16(path, rgb):
+    """A 16-bit RGB PNG, written directly (Pillow writes no 16-bit colour PNG): each 8-bit sample s
+    becomes 257 * s plus a little noise of its own in the low byte, so that every bit is used."""
+    height, width, _ = rgb.shape
+    rng = np.random.default_rng(16)
+
+    def chunk(kind, data):
+        body = kind + data
+        return len(data).to_bytes(4, "big") + body + zlib.crc32(body).to_bytes(4, "big")
+
+    compressor = zlib.compressobj(1)
+    with open(path, "wb") as stream:
+        stream.write(b"\x89PNG\r\n\x1a\n")
+        stream.write(chunk(b"IHDR", width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([16, 2, 0, 0, 0])))
+        for top in range(0, height, 256):
+            rows = rgb[top:top + 256].astype(np.uint32) * 257
+            low = rng.integers(0, 256, rows.shape, dtype=np.uint32)
+            samples = np.clip(rows - 128 + low, 0, 65535).astype(">u2")
+            filtered = np.concatenate([np.zeros((samples.shape[0], 1), np.uint8),
+                                       samples.reshape(samples.shape[0], -1).view(np.uint8)], axis=1)
+            data = compressor.compress(filtered.tobytes())
+            if data:
+                stream.write(chunk(b"IDAT", data))
+        stream.write(chunk(b"IDAT", compressor.flush()))
+        stream.write(chunk(b"IEND", b""))
+
+
 def photo(width, height):
     rng = np.random.default_rng(20261218)
     rgb = np.empty((height, width, 3), np.uint8)
@@ -88,10 +118,11 @@ def photo(width, height):
     return rgb
 
 
-def run_tool(arguments, model, source, target):
+def run_tool(arguments, model, source, target, strength=None):
     """The exit status, the peak resident memory in MiB, the seconds and the error text of one run."""
+    options = ["--strength", str(strength)] if strength is not None else []
     started = time.monotonic()
-    process = subprocess.Popen([arguments.tool, "--model", model, source, target],
+    process = subprocess.Popen([arguments.tool, "--model", model, *options, source, target],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - started
@@ -145,8 +176,8 @@ def huge_headers(arguments, model, folder, small_jpeg):
             raise SystemExit(f"lumivane-denoise wrote a result from the damaged {file_name}")
 
 
-def peak_mib(arguments, model, source, target):
-    status, peak, _, error = run_tool(arguments, model, source, target)
+def peak_mib(arguments, model, source, target, strength=None):
+    status, peak, _, error = run_tool(arguments, model, source, target, strength)
     if status != 0:
         raise SystemExit(f"lumivane-denoise failed on {source}:\n{error}")
     return peak
@@ -195,7 +226,22 @@ def main():
             for photo_format, path in inputs.items():
                 if photo_format not in ("bmp", "jpg"):
                     row(photo_format, "jpg", peak_mib(arguments, identity, path, os.path.join(folder, "out.jpg")))
+            # A strength between the ends adds the blend, an image of its own, to the photo and the
+            # denoised image.
+            row("jpg, strength 50", "png", peak_mib(arguments, identity, camera, inputs["png"], 50))
             for path in list(inputs.values()) + [camera]:
+                os.remove(path)
+
+            # The same photo with 16-bit samples: a PNG to each result format, the TIFF to JPEG.
+            deep = os.path.join(folder, f"deep{megapixels}.png")
+            write_png16(deep, photo(width, height))
+            deep_tiff = os.path.join(folder, f"deep{megapixels}.tif")
+            for result_format in FORMATS:
+                target = deep_tiff if result_format == "tif" else os.path.join(folder, f"out16.{result_format}")
+                row("png 16-bit", result_format, peak_mib(arguments, identity, deep, target))
+                row("png 16-bit, strength 50", result_format, peak_mib(arguments, identity, deep, target, 50))
+            row("tif 16-bit", "jpg", peak_mib(arguments, identity, deep_tiff, os.path.join(folder, "out.jpg")))
+            for path in (deep, deep_tiff):
                 os.remove(path)
 
 

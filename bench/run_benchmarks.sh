@@ -41,6 +41,8 @@ pillow_figures="$(/usr/bin/python3 "$ROOT/bench/pillow_reference.py" "${photos[@
 cmake --build "$BUILD_DIR" --target lumivane-denoise lumivane_shipped_model
 echo "== batch tool: peak memory by file format, 24 and 100 megapixels"
 /usr/bin/python3 "$ROOT/bench/memory_peak.py" --build-dir "$BUILD_DIR"
+echo "== batch tool: the 16-bit path's time and memory next to the 8-bit path's, 24 megapixels"
+BUILD_DIR="$BUILD_DIR" /usr/bin/python3 "$ROOT/bench/sixteen_bit_path.py"
 
 # The shipped denoiser through the batch tool: quality on the held-out validation photos beside
 # non-local means, the demo filter and the noisy input, on Gaussian noise and on a camera's own noise;

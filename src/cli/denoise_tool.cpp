@@ -120,7 +120,7 @@ int run_denoise_photos(const DenoiseToolOptions& options, const std::filesystem:
             const ImageSize size = read_image_size(input);
             if (const auto refusal = photo_size_refusal(
                     size.width, size.height, options.max_megapixels, available_memory_bytes(),
-                    {read_image_format(input), options.format, model_bytes})) {
+                    {read_image_format(input), options.format, model_bytes, size.depth})) {
                 throw LumivaneError(*refusal);
             }
             const Photo photo = decode_photo(input);

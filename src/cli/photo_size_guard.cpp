@@ -22,8 +22,8 @@ std::optional<std::string> photo_size_refusal(std::int64_t width, std::int64_t h
             "allows; nothing written",
             width, height, megapixels, *max_megapixels);
     }
-    const double needed =
-        estimated_photo_memory(width, height, work.photo_format, work.result_format, work.model_bytes);
+    const double needed = estimated_photo_memory(width, height, work.photo_format, work.result_format,
+                                                 work.model_bytes, work.depth);
     if (const auto shortage = memory_shortage(width, height, needed, available_bytes)) {
         return *shortage + "; nothing written";
     }

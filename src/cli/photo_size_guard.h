@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "imaging/image_formats.h"
+#include "imaging/photo.h"
 
 namespace lumivane {
 
@@ -17,6 +18,7 @@ struct PhotoWorkKind {
     std::string_view photo_format;            // its name in IMAGE_FORMATS ("PNG", ...)
     std::optional<SaveFormat> result_format;  // the result's encoder
     std::uint64_t model_bytes = 0;            // the size of the model file
+    SampleDepth depth = SampleDepth::eight;   // of the decoded photo
 };
 
 // Why a photo of width x height pixels is refused, or nothing: above `max_megapixels` when given, or

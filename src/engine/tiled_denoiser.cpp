@@ -25,6 +25,7 @@ constexpr int PROGRESS_START = 6;
 constexpr int PROGRESS_SPAN = 90;
 constexpr std::size_t RGB_CHANNELS = 3;
 constexpr float EIGHT_BIT_MAXIMUM = 255.0F;
+constexpr float SIXTEEN_BIT_MAXIMUM = 65535.0F;
 constexpr std::int64_t IMAGE_INPUT_RANK = 4;
 
 std::int64_t floor_division(std::int64_t a, std::int64_t b) {
@@ -36,24 +37,29 @@ std::int64_t ceil_division(std::int64_t a, std::int64_t b) {
     return (a + b - 1) / b;
 }
 
-// Each 8-bit sample divided by 255 in 32-bit float arithmetic.
-std::array<float, 256> sample_values() {
-    std::array<float, 256> values{};
+// Each sample divided by the largest of its depth (255 or 65535) in 32-bit float arithmetic.
+template <PhotoSample Sample>
+std::vector<float> sample_values() {
+    constexpr std::size_t COUNT = std::size_t{1} << (8 * sizeof(Sample));
+    const float maximum = sizeof(Sample) == 1 ? EIGHT_BIT_MAXIMUM : SIXTEEN_BIT_MAXIMUM;
+    std::vector<float> values(COUNT);
     for (std::size_t s = 0; s < values.size(); ++s) {
-        values[s] = static_cast<float>(s) / EIGHT_BIT_MAXIMUM;
+        values[s] = static_cast<float>(s) / maximum;
     }
     return values;
 }
 
 // floor(v * 255 + 0.5) with both steps rounded to 32-bit float, as the float arrays would compute it
-// (the sum is done in double and rounded once, which no fused multiply-add can change). NaN gives 0.
-std::uint8_t to_eight_bit(float v) {
+// (the sum is done in double and rounded once, which no fused multiply-add can change); for 16-bit
+// photos the same with 65535. NaN gives 0.
+template <PhotoSample Sample>
+Sample to_sample(float v) {
     if (std::isnan(v)) {
         return 0;
     }
-    const float scaled = v * EIGHT_BIT_MAXIMUM;
+    const float scaled = v * (sizeof(Sample) == 1 ? EIGHT_BIT_MAXIMUM : SIXTEEN_BIT_MAXIMUM);
     const auto rounded = static_cast<float>(static_cast<double>(scaled) + 0.5);
-    return static_cast<std::uint8_t>(rounded);
+    return static_cast<Sample>(rounded);
 }
 
 std::size_t checked_product(std::int64_t a, std::int64_t b) {
@@ -63,12 +69,12 @@ std::size_t checked_product(std::int64_t a, std::int64_t b) {
     return static_cast<std::size_t>(a * b);
 }
 
-// Copies the centre window of one tile's first output, normalised, into the 8-bit result; rows and
-// columns past the photo are dropped. Float outputs are read in place. Returns how many of the
-// samples copied were not finite (NaN or infinite) before normalisation.
+// Copies the centre window of one tile's first output, normalised, into the result of the photo's
+// depth; rows and columns past the photo are dropped. Float outputs are read in place. Returns how
+// many of the samples copied were not finite (NaN or infinite) before normalisation.
+template <PhotoSample Sample>
 std::size_t write_centre_window(const Ort::Value& output, const TileLayout& layout, std::int64_t y,
-                                std::int64_t x, std::int64_t height, std::int64_t width,
-                                std::uint8_t* result) {
+                                std::int64_t x, std::int64_t height, std::int64_t width, Sample* result) {
     FloatArray converted;
     std::span<const float> values;
     std::vector<std::int64_t> shape;
@@ -97,18 +103,18 @@ std::size_t write_centre_window(const Ort::Value& output, const TileLayout& layo
                                                view.channel_offset(2)};
     const std::size_t stride = view.pixel_stride();
     std::size_t not_finite = 0;
-    const auto eight_bit = [&](float raw) {
+    const auto sample = [&](float raw) {
         not_finite += std::isfinite(raw) ? 0 : 1;
-        return to_eight_bit(view.normalised(raw));
+        return to_sample<Sample>(view.normalised(raw));
     };
     for (std::int64_t i = y; i < last_row; ++i) {
         const float* source =
             values.data() + view.index(layout.overlap + i - y, layout.overlap, 0) - offsets[0];
-        std::uint8_t* target = result + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
+        Sample* target = result + static_cast<std::size_t>(i * width + x) * RGB_CHANNELS;
         for (std::int64_t j = x; j < last_column; ++j, source += stride) {
-            *target++ = eight_bit(source[offsets[0]]);
-            *target++ = eight_bit(source[offsets[1]]);
-            *target++ = eight_bit(source[offsets[2]]);
+            *target++ = sample(source[offsets[0]]);
+            *target++ = sample(source[offsets[1]]);
+            *target++ = sample(source[offsets[2]]);
         }
     }
     return not_finite;
@@ -192,13 +198,12 @@ int denoise_progress_target(std::int64_t done, std::int64_t total) {
     return PROGRESS_START + static_cast<int>(PROGRESS_SPAN * done / total);
 }
 
-Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
-    VrelSafeSession& session = context.get_session();
-    check_cancel(context);
-    const std::vector<InputDescription> inputs = session.get_inputs();
-    if (inputs.empty()) {
-        throw LumivaneError("The AI ONNX file has no image input.");
-    }
+namespace {
+
+// The tiling at the photo's depth: the samples come in as floats of 0..1 and go back at that depth.
+template <PhotoSample Sample>
+Photo denoise_tiles(const Photo& photo, const DenoiseContext& context, VrelSafeSession& session,
+                    const std::vector<InputDescription>& inputs) {
     const std::int64_t height = photo.height();
     const std::int64_t width = photo.width();
     const TileLayout layout = denoise_tile_layout(inputs.front().shape, height, width);
@@ -209,7 +214,7 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
         mirror_index_map(height, layout.overlap, layout.padded_height);
     const std::vector<std::int32_t> column_source =
         mirror_index_map(width, layout.overlap, layout.padded_width);
-    const std::array<float, 256> sample_value = sample_values();
+    const std::vector<float> sample_value = sample_values<Sample>();
 
     const std::size_t plane = checked_product(layout.tile_height, layout.tile_width);
     std::vector<float> tile(checked_product(static_cast<std::int64_t>(plane), RGB_CHANNELS));
@@ -221,7 +226,7 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
     feeds.values.push_back(Ort::Value::CreateTensor<float>(memory_info, tile.data(), tile.size(),
                                                            tile_shape.data(), tile_shape.size()));
 
-    std::vector<std::uint8_t> result(photo.pixel_count() * RGB_CHANNELS);
+    std::vector<Sample> result(photo.pixel_count() * RGB_CHANNELS);
     const std::int64_t total = layout.tile_count();
     std::int64_t done = 0;
     std::size_t not_finite = 0;
@@ -235,10 +240,10 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
             float* green = red + plane;
             float* blue = green + plane;
             for (std::int64_t ty = 0; ty < layout.tile_height; ++ty) {
-                const std::uint8_t* source_row = photo.row(row_source[static_cast<std::size_t>(y + ty)]);
+                const Sample* source_row = photo.row<Sample>(row_source[static_cast<std::size_t>(y + ty)]);
                 const std::size_t offset = static_cast<std::size_t>(ty * layout.tile_width);
                 for (std::int64_t tx = 0; tx < layout.tile_width; ++tx) {
-                    const std::uint8_t* pixel =
+                    const Sample* pixel =
                         source_row + RGB_CHANNELS * static_cast<std::size_t>(
                                                         column_source[static_cast<std::size_t>(x + tx)]);
                     const auto i = offset + static_cast<std::size_t>(tx);
@@ -270,6 +275,20 @@ Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
     }
     check_mostly_finite(not_finite, result.size());
     return Photo(photo.width(), photo.height(), std::move(result));
+}
+
+}  // namespace
+
+Photo _run_denoise(const Photo& photo, const DenoiseContext& context) {
+    VrelSafeSession& session = context.get_session();
+    check_cancel(context);
+    const std::vector<InputDescription> inputs = session.get_inputs();
+    if (inputs.empty()) {
+        throw LumivaneError("The AI ONNX file has no image input.");
+    }
+    return photo.depth() == SampleDepth::sixteen
+               ? denoise_tiles<std::uint16_t>(photo, context, session, inputs)
+               : denoise_tiles<std::uint8_t>(photo, context, session, inputs);
 }
 
 bool is_cancellation(const std::exception_ptr& failure) {

@@ -75,8 +75,9 @@ struct DenoiseContext {
     DenoiseStatusCallback queue_processing_status;
 };
 
-// The denoised photo, of the photo's size. Throws DenoiseCancelled when the job is cancelled
-// (before a tile, or when a run fails while the flag is set), otherwise the failure that stopped
+// The denoised photo, of the photo's size and depth (a 16-bit photo is read and written at 16 bits,
+// each sample divided by 65535 for the model instead of 255). Throws DenoiseCancelled when the job is
+// cancelled (before a tile, or when a run fails while the flag is set), otherwise the failure that stopped
 // it; a LumivaneError when more than one in a thousand of the result's samples came out of the model
 // as NaN or infinite (fewer are kept as the clipping makes them: NaN black). Peak memory: the photo,
 // the result and one tile.

@@ -82,10 +82,14 @@ inline constexpr std::array<std::string_view, 62> REQUIRED_LANGUAGE_KEYS = {
     "apply_result",
 };
 
-// Read but not required: the labels of the first and last file-type row of the open dialog, and the
-// preview selector's split view.
-inline constexpr std::array<std::string_view, 3> OPTIONAL_LANGUAGE_KEYS = {"filetype_images", "filetype_all",
-                                                                           "preview_split"};
+// Read but not required: the labels of the first and last file-type row of the open dialog, the
+// preview selector's split view, and the warning of metadata left out when a photo is opened or saved.
+inline constexpr std::array<std::string_view, 6> OPTIONAL_LANGUAGE_KEYS = {"filetype_images",
+                                                                           "filetype_all",
+                                                                           "preview_split",
+                                                                           "metadata_warning_title",
+                                                                           "metadata_open_warning_message",
+                                                                           "metadata_save_warning_message"};
 
 // True for one of the five codes, exactly in upper case.
 constexpr bool is_supported_language(std::string_view code) {

@@ -20,10 +20,41 @@ constexpr unsigned MAX_THREADS = 8;
 
 // The reference arithmetic: single precision, photo + amount * (denoised - photo), truncated. The
 // product and the sum are rounded separately (no fused multiply-add), in scalar and vector code alike.
-inline std::uint8_t blend_byte(std::uint8_t photo, std::uint8_t denoised, float amount) {
+// 16-bit samples take the same steps; single precision holds their differences exactly.
+template <PhotoSample Sample>
+inline Sample blend_sample(Sample photo, Sample denoised, float amount) {
     const float difference = static_cast<float>(static_cast<int>(denoised) - static_cast<int>(photo));
     const float product = amount * difference;
-    return static_cast<std::uint8_t>(static_cast<float>(photo) + product);
+    return static_cast<Sample>(static_cast<float>(photo) + product);
+}
+
+void blend_range(const std::uint16_t* photo, const std::uint16_t* denoised, std::uint16_t* out,
+                 std::size_t count, float amount) {
+    std::size_t i = 0;
+#ifdef LUMIVANE_BLEND_SSE2
+    constexpr std::size_t VECTOR_SAMPLES = 8;
+    const __m128 factor = _mm_set1_ps(amount);
+    const __m128i zero = _mm_setzero_si128();
+    // SSE2 packs 32-bit lanes only with signed saturation: the results (0..65535) are moved down by
+    // 32768 before packing and back up after it.
+    const __m128i half_range = _mm_set1_epi32(32768);
+    const __m128i half_range16 = _mm_set1_epi16(static_cast<short>(-32768));
+    const auto lanes = [&](__m128i photo32, __m128i denoised32) {
+        const __m128 product = _mm_mul_ps(factor, _mm_cvtepi32_ps(_mm_sub_epi32(denoised32, photo32)));
+        return _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_cvtepi32_ps(photo32), product)), half_range);
+    };
+    for (; i + VECTOR_SAMPLES <= count; i += VECTOR_SAMPLES) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(photo + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(denoised + i));
+        const __m128i low = lanes(_mm_unpacklo_epi16(a, zero), _mm_unpacklo_epi16(b, zero));
+        const __m128i high = lanes(_mm_unpackhi_epi16(a, zero), _mm_unpackhi_epi16(b, zero));
+        const __m128i packed = _mm_xor_si128(_mm_packs_epi32(low, high), half_range16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = blend_sample(photo[i], denoised[i], amount);
+    }
 }
 
 void blend_range(const std::uint8_t* photo, const std::uint8_t* denoised, std::uint8_t* out,
@@ -57,25 +88,19 @@ void blend_range(const std::uint8_t* photo, const std::uint8_t* denoised, std::u
     }
 #endif
     for (; i < count; ++i) {
-        out[i] = blend_byte(photo[i], denoised[i], amount);
+        out[i] = blend_sample(photo[i], denoised[i], amount);
     }
 }
 
-}  // namespace
-
-Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
-    if (photo.empty() || denoised.empty() || photo.width() != denoised.width() ||
-        photo.height() != denoised.height()) {
-        throw std::invalid_argument("blend needs two photos of the same size");
-    }
-    const float factor = static_cast<float>(std::clamp(amount, 0.0, 1.0));
-    const std::size_t total = photo.pixels().size();
-    std::vector<std::uint8_t> out = allocate_pixel_buffer(total);
-    const std::uint8_t* a = photo.pixels().data();
-    const std::uint8_t* b = denoised.pixels().data();
+template <PhotoSample Sample>
+Photo blended(const Photo& photo, const Photo& denoised, float factor) {
+    const std::size_t total = photo.pixels<Sample>().size();
+    std::vector<Sample> out = allocate_pixel_buffer<Sample>(total);
+    const Sample* a = photo.pixels<Sample>().data();
+    const Sample* b = denoised.pixels<Sample>().data();
 
     const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_THREADS);
-    const std::size_t threads = std::clamp<std::size_t>(total / BYTES_PER_THREAD, 1, cores);
+    const std::size_t threads = std::clamp<std::size_t>(total * sizeof(Sample) / BYTES_PER_THREAD, 1, cores);
     const std::size_t chunk = (total + threads - 1) / threads;
     {
         std::vector<std::jthread> helpers;
@@ -88,6 +113,18 @@ Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
         blend_range(a, b, out.data(), std::min(chunk, total), factor);
     }
     return Photo(photo.width(), photo.height(), std::move(out));
+}
+
+}  // namespace
+
+Photo blend_photos(const Photo& photo, const Photo& denoised, double amount) {
+    if (photo.empty() || denoised.empty() || photo.width() != denoised.width() ||
+        photo.height() != denoised.height() || photo.depth() != denoised.depth()) {
+        throw std::invalid_argument("blend needs two photos of the same size and depth");
+    }
+    const float factor = static_cast<float>(std::clamp(amount, 0.0, 1.0));
+    return photo.depth() == SampleDepth::sixteen ? blended<std::uint16_t>(photo, denoised, factor)
+                                                 : blended<std::uint8_t>(photo, denoised, factor);
 }
 
 Photo blend_at_strength(const Photo& photo, const Photo& denoised, double strength_percent) {

@@ -5,9 +5,9 @@
 
 namespace lumivane {
 
-// A new photo, per 8-bit channel photo * (1 - amount) + denoised * amount, rounded exactly as the
-// reference float arithmetic does. Both photos must have the same size (std::invalid_argument
-// otherwise); amount is clamped to 0..1.
+// A new photo, per channel photo * (1 - amount) + denoised * amount, rounded exactly as the
+// reference float arithmetic does, at the photos' depth (8 or 16 bits). Both photos must have the
+// same size and depth (std::invalid_argument otherwise); amount is clamped to 0..1.
 Photo blend_photos(const Photo& photo, const Photo& denoised, double amount);
 
 // The result at a strength in percent (clamped to 0..100), for the window and the batch tool alike:

@@ -73,6 +73,10 @@ std::string_view result_extension(SaveFormat encoder) {
     return extensions_of(image_format_of(encoder)).front();
 }
 
+bool holds_sixteen_bits(SaveFormat encoder) {
+    return encoder == SaveFormat::Png || encoder == SaveFormat::Tiff;
+}
+
 bool is_photo_loader(std::string_view loader) {
     return !loader.empty() && std::ranges::any_of(IMAGE_FORMATS, [loader](const ImageFormat& format) {
         return format.loader == loader;

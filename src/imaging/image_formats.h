@@ -76,6 +76,9 @@ std::vector<std::string_view> extensions_of(const ImageFormat& format);
 // The extension a result in this format gets: ".png", ".jpg", ".webp", ".tif".
 std::string_view result_extension(SaveFormat encoder);
 
+// True when the format keeps a 16-bit photo's samples (PNG, TIFF); JPEG and WebP hold 8 bits.
+bool holds_sixteen_bits(SaveFormat encoder);
+
 // True when the loader reads a format of the table.
 bool is_photo_loader(std::string_view loader);
 

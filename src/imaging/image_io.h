@@ -22,9 +22,11 @@ void initialise_image_library();
 struct ImageSize {
     int width;
     int height;
+    SampleDepth depth = SampleDepth::eight;  // of the photo that decode_photo makes of the file
 };
 
-// Width and height from the file's header alone (PNG, JPEG, WebP, BMP), without decoding pixels.
+// Width, height and the decoded photo's sample depth from the file's header alone (PNG, JPEG, WebP,
+// BMP, TIFF), without decoding pixels.
 // Throws std::runtime_error when the file is missing, is not a regular file (a device, a pipe: it
 // might never end) or is no such image.
 ImageSize read_image_size(const std::filesystem::path& path);
@@ -33,8 +35,9 @@ ImageSize read_image_size(const std::filesystem::path& path);
 // as the reader tells it. Throws as read_image_size.
 std::string_view read_image_format(const std::filesystem::path& path);
 
-// Decodes the whole file to 8-bit RGB: transparency dropped (not blended), grey and palette photos
-// converted, 16-bit samples cut to their high byte, CMYK converted to sRGB through the photo's
+// Decodes the whole file to RGB: transparency dropped (not blended), grey and palette photos
+// converted; a file of 16-bit samples (PNG, TIFF) gives a 16-bit photo at full precision, every other
+// one an 8-bit photo; CMYK converted to sRGB through the photo's
 // own profile (or a standard CMYK profile), orientation tags not applied to the pixels. The photo's
 // metadata comes along (Photo::metadata): its RGB colour profile when it is whole (a damaged one is
 // left out, with a warning in PhotoMetadata::warnings), its orientation (from EXIF, PNG's
@@ -47,9 +50,10 @@ std::string_view read_image_format(const std::filesystem::path& path);
 Photo decode_photo(const std::filesystem::path& path);
 
 // The encoded file: JPEG quality 95 with 4:4:4 colour from RGB; WebP quality 95 and PNG from opaque
-// RGBA; TIFF deflate-compressed from RGB. It carries the photo's colour profile and orientation, so
-// that it shows as the photo does, and with KeptMetadata::All its EXIF and XMP as well, as far as
-// the format holds them (save_photo says what it left out); a photo without metadata gives a file
+// RGBA; TIFF deflate-compressed from RGB. PNG and TIFF keep a 16-bit photo's 16 bits; JPEG and WebP
+// hold 8, to which each sample is rounded (sample_depth.h). It carries the photo's colour profile and
+// orientation, so that it shows as the photo does, and with KeptMetadata::All its EXIF and XMP as well, as
+// far as the format holds them (save_photo says what it left out); a photo without metadata gives a file
 // without any. Throws std::runtime_error when encoding fails.
 std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format,
                                        KeptMetadata kept = KeptMetadata::ProfileAndOrientation);

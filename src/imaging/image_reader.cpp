@@ -1,4 +1,5 @@
-// Reading photos: the file's size from its header, and the whole photo as 8-bit RGB with its metadata.
+// Reading photos: the file's size from its header, and the whole photo as RGB of 8 or 16 bits with its
+// metadata.
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "imaging/bmp_header.h"
 #include "imaging/colour_profile.h"
 #include "imaging/exif_block.h"
+#include "imaging/extended_xmp.h"
 #include "imaging/image_formats.h"
 #include "imaging/image_io.h"
 #include "imaging/jpeg_data_check.h"
@@ -137,32 +139,54 @@ VImage open_with_source_loader(const fs::path& path, std::optional<VipsFailOn> f
     return VImage::new_from_source(source, "", options);
 }
 
-// Any colour model and sample format to three 8-bit channels; alpha is dropped, never blended.
-VImage to_rgb8(VImage image) {
+// Whether the decoded photo keeps 16 bits: a file of 16-bit samples in an RGB, grey or CMYK colour
+// model. Every other photo is decoded to 8 bits.
+bool keeps_sixteen_bits(const VImage& image) {
+    if (image.format() != VIPS_FORMAT_USHORT) {
+        return false;
+    }
+    switch (image.guess_interpretation()) {
+        case VIPS_INTERPRETATION_sRGB:
+        case VIPS_INTERPRETATION_RGB:
+        case VIPS_INTERPRETATION_B_W:
+        case VIPS_INTERPRETATION_MULTIBAND:
+        case VIPS_INTERPRETATION_RGB16:
+        case VIPS_INTERPRETATION_GREY16:
+        case VIPS_INTERPRETATION_CMYK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Any colour model and sample format to three channels of 8 bits, or of 16 when keeps_sixteen_bits
+// says so; alpha is dropped, never blended.
+VImage to_rgb(VImage image) {
+    const bool sixteen = keeps_sixteen_bits(image);
     const VipsInterpretation interpretation = image.guess_interpretation();
     switch (interpretation) {
         case VIPS_INTERPRETATION_sRGB:
         case VIPS_INTERPRETATION_RGB:
         case VIPS_INTERPRETATION_B_W:
         case VIPS_INTERPRETATION_MULTIBAND:
-            break;
         case VIPS_INTERPRETATION_RGB16:
         case VIPS_INTERPRETATION_GREY16:
             break;
         case VIPS_INTERPRETATION_CMYK:
             // Through the photo's own profile when it has a whole one (with_whole_profile), else
-            // through the library's standard CMYK profile; the result is 8-bit sRGB.
-            image = image.icc_transform(
-                "srgb", VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
+            // through the library's standard CMYK profile; the result is sRGB of the photo's depth.
+            image = image.icc_transform("srgb", VImage::option()
+                                                    ->set("embedded", true)
+                                                    ->set("input_profile", "cmyk")
+                                                    ->set("depth", sixteen ? 16 : 8));
             break;
         default:  // Lab, XYZ, scRGB and the like
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
             break;
     }
-    if (image.format() == VIPS_FORMAT_USHORT) {
-        image = (image >> 8).cast(VIPS_FORMAT_UCHAR);
-    } else if (image.format() != VIPS_FORMAT_UCHAR) {
-        image = image.cast(VIPS_FORMAT_UCHAR);
+    const VipsBandFormat format = sixteen ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
+    if (image.format() != format) {
+        image = image.cast(format);
     }
     if (image.bands() == 2) {
         image = image.extract_band(0);
@@ -223,7 +247,7 @@ VImage with_whole_profile(VImage image, const fs::path& path, bool jpeg, std::ve
 
 // A profile describes the pixels only while they keep their encoded RGB values: a CMYK, Lab or grey
 // photo becomes RGB by a conversion, and its profile would then describe something else.
-bool profile_fits_rgb8(const std::vector<std::uint8_t>& profile, const VImage& image) {
+bool profile_fits_rgb(const std::vector<std::uint8_t>& profile, const VImage& image) {
     if (icc_colour_space(profile) != "RGB " || image.bands() < 3) {
         return false;
     }
@@ -257,7 +281,7 @@ std::vector<std::uint8_t> raw_profile_exif(const VImage& image) {
 PhotoMetadata read_metadata(const VImage& image) {
     PhotoMetadata metadata;
     std::vector<std::uint8_t> profile = blob_field(image, VIPS_META_ICC_NAME);
-    if (profile_fits_rgb8(profile, image)) {
+    if (profile_fits_rgb(profile, image)) {
         metadata.icc_profile = std::move(profile);
     }
     if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT) {
@@ -280,12 +304,12 @@ constexpr int DECODE_STRIP_ROWS = 256;
 // threaded sinks lose a sequential loader's read error now and then (a truncated PNG then comes
 // out partly grey as if it were whole); evaluated on one thread, every error reaches us. The buffer
 // takes memory only as rows arrive, so a file that fails early never takes what its header claims.
-Photo decode_to_photo(VImage image) {
-    image = to_rgb8(image);
+template <PhotoSample Sample>
+Photo decode_rows(const VImage& image) {
     const int width = image.width();
     const int height = image.height();
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> rgb = reserve_pixel_buffer(row_bytes * static_cast<std::size_t>(height));
+    const std::size_t row_samples = static_cast<std::size_t>(width) * 3;
+    std::vector<Sample> rgb = reserve_pixel_buffer<Sample>(row_samples * static_cast<std::size_t>(height));
     std::unique_ptr<VipsRegion, decltype(&g_object_unref)> region(vips_region_new(image.get_image()),
                                                                   &g_object_unref);
     for (int top = 0; top < height; top += DECODE_STRIP_ROWS) {
@@ -295,11 +319,17 @@ Photo decode_to_photo(VImage image) {
             throw vips::VError("the file is damaged or incomplete: " + std::string(vips_error_buffer()));
         }
         for (int y = strip.top; y < strip.top + strip.height; ++y) {
-            const auto* source = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y));
-            rgb.insert(rgb.end(), source, source + row_bytes);
+            const auto* source = reinterpret_cast<const Sample*>(VIPS_REGION_ADDR(region.get(), 0, y));
+            rgb.insert(rgb.end(), source, source + row_samples);
         }
     }
     return Photo(width, height, std::move(rgb));
+}
+
+Photo decode_to_photo(VImage image) {
+    image = to_rgb(image);
+    return image.format() == VIPS_FORMAT_USHORT ? decode_rows<std::uint16_t>(image)
+                                                : decode_rows<std::uint8_t>(image);
 }
 
 Photo decode_with_source_loader(const fs::path& path, std::string_view signature, VipsFailOn fail_on) {
@@ -307,6 +337,21 @@ Photo decode_with_source_loader(const fs::path& path, std::string_view signature
     const VImage image = with_whole_profile(open_with_source_loader(path, fail_on), path,
                                             is_jpeg_signature(signature), warnings);
     PhotoMetadata metadata = read_metadata(image);
+    // The library reads a JPEG's main XMP packet only; an extended one is joined to it here.
+    if (is_jpeg_signature(signature)) {
+        std::ifstream file(path, std::ios::binary);
+        JpegXmp xmp;
+        try {
+            xmp = read_jpeg_xmp(file);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("cannot decode " + quoted_path(path) + ": " + error.what());
+        }
+        metadata.xmp = std::move(xmp.packet);
+        if (!xmp.fault.empty()) {
+            metadata.kept_metadata_warnings.push_back("its extended XMP data was left out, because " +
+                                                      xmp.fault);
+        }
+    }
     metadata.warnings = std::move(warnings);
     // The library reads no EXIF from TIFF; the file's own tags hold it.
     if (metadata.exif.empty() && is_tiff_signature(signature)) {
@@ -340,7 +385,8 @@ ImageSize read_image_size(const fs::path& path) {
     }
     try {
         const VImage image = open_with_source_loader(path, std::nullopt);
-        return {image.width(), image.height()};
+        return {image.width(), image.height(),
+                keeps_sixteen_bits(image) ? SampleDepth::sixteen : SampleDepth::eight};
     } catch (const vips::VError& error) {
         throw std::runtime_error("cannot read " + quoted_path(path) + ": " + library_error_text(error));
     }

@@ -18,6 +18,7 @@
 #include "imaging/png_encoder.h"
 #include "imaging/replaceable_file.h"
 #include "imaging/result_metadata.h"
+#include "imaging/sample_depth.h"
 #include "imaging/vips_support.h"
 #include "imaging/webp_chunks.h"
 
@@ -110,6 +111,12 @@ std::vector<std::uint8_t> encode_tiff(const Photo& photo, const ResultMetadata& 
     return metadata.exif_is_the_photos ? tiff_file_with_exif(std::move(file), metadata.exif) : file;
 }
 
+// The photo as the format holds it: JPEG and WebP take 8 bits, to which a 16-bit photo's samples are
+// rounded here, once; PNG and TIFF keep either depth.
+Photo in_format_depth(const Photo& photo, SaveFormat format) {
+    return holds_sixteen_bits(format) ? photo : to_eight_bit(photo);
+}
+
 // A JPEG is made in memory when its EXIF or XMP goes in after encoding.
 bool jpeg_needs_editing(const ResultMetadata& metadata) {
     return metadata.exif_is_the_photos || !metadata.xmp.empty();
@@ -155,10 +162,11 @@ void write_encoded(const Photo& photo, SaveFormat format, const ResultMetadata& 
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_photo(const Photo& photo, SaveFormat format, KeptMetadata kept) {
-    if (photo.empty()) {
+std::vector<std::uint8_t> encode_photo(const Photo& any_depth_photo, SaveFormat format, KeptMetadata kept) {
+    if (any_depth_photo.empty()) {
         throw std::invalid_argument("cannot encode an empty photo");
     }
+    const Photo photo = in_format_depth(any_depth_photo, format);
     const ResultMetadata metadata = result_metadata(photo, kept, format);
     if (format == SaveFormat::Png) {
         std::vector<std::uint8_t> bytes;
@@ -223,7 +231,7 @@ std::vector<std::string> save_photo(const Photo& photo, const fs::path& requeste
     std::string reason;
     try {
         ResultMetadata metadata = result_metadata(photo, settings.kept, format);
-        write_encoded(photo, format, metadata, file);
+        write_encoded(in_format_depth(photo, format), format, metadata, file);
         // The new file keeps the access rights of the one it replaces.
         file.commit(existing_permissions);
         return std::move(metadata.warnings);

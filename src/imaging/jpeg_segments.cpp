@@ -33,16 +33,12 @@ bool is_standalone_marker(std::uint8_t marker) {
 
 }  // namespace
 
-JpegProfile read_jpeg_profile(std::istream& file) {
+void for_each_jpeg_segment(std::istream& file, const JpegSegmentVisitor& visit) {
     std::array<std::uint8_t, 4> head{};
     if (!file.read(reinterpret_cast<char*>(head.data()), 2) || head[0] != MARKER ||
         head[1] != START_OF_IMAGE) {
         throw std::runtime_error("no JPEG file");
     }
-    std::array<std::vector<std::uint8_t>, MAXIMUM_PROFILE_SEGMENTS> pieces;
-    std::array<bool, MAXIMUM_PROFILE_SEGMENTS> seen{};
-    JpegProfile profile;
-    int count = 0;
     std::vector<std::uint8_t> payload;
     for (;;) {
         // Stray bytes between segments are passed over, as JPEG decoders do: real cameras' and
@@ -61,7 +57,7 @@ JpegProfile read_jpeg_profile(std::istream& file) {
             }
         }
         if (head[1] == START_OF_SCAN || head[1] == END_OF_IMAGE) {
-            break;
+            return;
         }
         if (is_standalone_marker(head[1])) {
             continue;
@@ -78,9 +74,19 @@ JpegProfile read_jpeg_profile(std::istream& file) {
                        static_cast<std::streamsize>(payload.size()))) {
             throw std::runtime_error("the JPEG file's segments end before its image data");
         }
-        if (head[1] != APP2 || payload.size() < PROFILE_SIGNATURE.size() + 2 ||
+        visit(head[1], payload);
+    }
+}
+
+JpegProfile read_jpeg_profile(std::istream& file) {
+    std::array<std::vector<std::uint8_t>, MAXIMUM_PROFILE_SEGMENTS> pieces;
+    std::array<bool, MAXIMUM_PROFILE_SEGMENTS> seen{};
+    JpegProfile profile;
+    int count = 0;
+    for_each_jpeg_segment(file, [&](std::uint8_t marker, const std::vector<std::uint8_t>& payload) {
+        if (marker != APP2 || payload.size() < PROFILE_SIGNATURE.size() + 2 ||
             std::memcmp(payload.data(), PROFILE_SIGNATURE.data(), PROFILE_SIGNATURE.size()) != 0) {
-            continue;
+            return;
         }
         profile.present = true;
         const int sequence = payload[PROFILE_SIGNATURE.size()];
@@ -97,7 +103,7 @@ JpegProfile read_jpeg_profile(std::istream& file) {
             pieces[static_cast<std::size_t>(sequence - 1)].assign(
                 payload.begin() + static_cast<std::ptrdiff_t>(PROFILE_SIGNATURE.size() + 2), payload.end());
         }
-    }
+    });
     if (!profile.present) {
         return profile;
     }

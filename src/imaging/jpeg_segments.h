@@ -1,13 +1,21 @@
 #pragma once
-// Reading the colour profile of a JPEG file, and rewriting the EXIF segment of a JPEG file that the
-// image library encoded.
+// Reading a JPEG file's segments and its colour profile, and rewriting the EXIF segment of a JPEG file that
+// the image library encoded.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace lumivane {
+
+// Called with each segment's marker (0xE1 for APP1, ...) and its bytes after the length field.
+using JpegSegmentVisitor = std::function<void(std::uint8_t marker, const std::vector<std::uint8_t>& payload)>;
+
+// Visits the segments before the first scan from the file's start, in order. Throws
+// std::runtime_error when the file cannot be read or its segments end before the first scan.
+void for_each_jpeg_segment(std::istream& file, const JpegSegmentVisitor& visit);
 
 // The colour profile that a JPEG file's APP2 "ICC_PROFILE" segments carry.
 struct JpegProfile {

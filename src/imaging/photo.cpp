@@ -12,22 +12,50 @@
 
 namespace lumivane {
 
-Photo::Photo(int width, int height, std::vector<std::uint8_t> rgb) : width_(width), height_(height) {
-    if (width < 1 || height < 1) {
-        throw std::invalid_argument("photo size must be at least 1 x 1, got " + std::to_string(width) +
-                                    " x " + std::to_string(height));
+void Photo::check_size(std::size_t samples) const {
+    if (width_ < 1 || height_ < 1) {
+        throw std::invalid_argument("photo size must be at least 1 x 1, got " + std::to_string(width_) +
+                                    " x " + std::to_string(height_));
     }
-    if (rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    if (samples != pixel_count() * 3) {
         throw std::invalid_argument("photo pixel buffer does not match its size");
     }
-    pixels_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgb));
 }
 
-std::span<const std::uint8_t> Photo::pixels() const {
-    if (!pixels_) {
+Photo::Photo(int width, int height, std::vector<std::uint8_t> rgb) : width_(width), height_(height) {
+    check_size(rgb.size());
+    bytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgb));
+}
+
+void Photo::take_sixteen_bit(std::vector<std::uint16_t> rgb) {
+    check_size(rgb.size());
+    depth_ = SampleDepth::sixteen;
+    words_ = std::make_shared<const std::vector<std::uint16_t>>(std::move(rgb));
+}
+
+void Photo::throw_wrong_depth() const {
+    throw std::logic_error(empty() ? "an empty photo has no pixels"
+                                   : "the photo's samples have " + std::to_string(static_cast<int>(depth_)) +
+                                         " bits, not the type asked for");
+}
+
+template <PhotoSample Sample>
+std::span<const Sample> Photo::pixels() const {
+    if (empty()) {
         return {};
     }
-    return {pixels_->data(), pixels_->size()};
+    const std::vector<Sample>& samples = samples_of<Sample>();
+    return {samples.data(), samples.size()};
+}
+
+template std::span<const std::uint8_t> Photo::pixels<std::uint8_t>() const;
+template std::span<const std::uint16_t> Photo::pixels<std::uint16_t>() const;
+
+const void* Photo::pixel_data() const {
+    if (bytes_) {
+        return bytes_->data();
+    }
+    return words_ ? static_cast<const void*>(words_->data()) : nullptr;
 }
 
 const PhotoMetadata& Photo::metadata() const {
@@ -47,19 +75,11 @@ Photo Photo::with_metadata_of(const Photo& source) const {
     return copy;
 }
 
-std::vector<std::uint8_t> allocate_pixel_buffer(std::size_t bytes) {
-    std::vector<std::uint8_t> buffer = reserve_pixel_buffer(bytes);
-    buffer.resize(bytes);
-    return buffer;
-}
-
-std::vector<std::uint8_t> reserve_pixel_buffer(std::size_t bytes) {
-    std::vector<std::uint8_t> buffer;
-    buffer.reserve(bytes);  // allocated, not yet touched
+void advise_huge_pages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
 #ifdef __linux__
     constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{1} << 21;
     if (bytes >= 2 * HUGE_PAGE) {
-        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const auto start = reinterpret_cast<std::uintptr_t>(data);
         const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
         const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
         if (last > first) {
@@ -68,17 +88,19 @@ std::vector<std::uint8_t> reserve_pixel_buffer(std::size_t bytes) {
         }
     }
 #endif
-    return buffer;
 }
 
 bool operator==(const Photo& a, const Photo& b) {
     if (a.empty() || b.empty()) {
         return a.empty() == b.empty();
     }
-    if (a.width_ != b.width_ || a.height_ != b.height_) {
+    if (a.width_ != b.width_ || a.height_ != b.height_ || a.depth_ != b.depth_) {
         return false;
     }
-    return a.pixels_ == b.pixels_ || std::ranges::equal(*a.pixels_, *b.pixels_);
+    if (a.depth_ == SampleDepth::sixteen) {
+        return a.words_ == b.words_ || std::ranges::equal(*a.words_, *b.words_);
+    }
+    return a.bytes_ == b.bytes_ || std::ranges::equal(*a.bytes_, *b.bytes_);
 }
 
 }  // namespace lumivane

@@ -103,6 +103,27 @@ void to_rgba(const std::uint8_t* rgb, int width, std::uint8_t* rgba) {
     }
 }
 
+// 16-bit samples are stored most significant byte first.
+void to_rgba(const std::uint16_t* rgb, int width, std::uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, rgb += 3) {
+        for (int channel = 0; channel < 3; ++channel) {
+            *rgba++ = static_cast<std::uint8_t>(rgb[channel] >> 8);
+            *rgba++ = static_cast<std::uint8_t>(rgb[channel]);
+        }
+        *rgba++ = 255;
+        *rgba++ = 255;
+    }
+}
+
+// One photo row as RGBA of the photo's depth.
+void photo_row_to_rgba(const Photo& photo, int y, std::uint8_t* rgba) {
+    if (photo.depth() == SampleDepth::sixteen) {
+        to_rgba(photo.row<std::uint16_t>(y), photo.width(), rgba);
+    } else {
+        to_rgba(photo.row(y), photo.width(), rgba);
+    }
+}
+
 std::string_view bytes_of(std::span<const std::uint8_t> bytes) {
     return bytes_of(bytes.data(), bytes.size());
 }
@@ -147,7 +168,8 @@ void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& 
     }
     const int width = photo.width();
     const int height = photo.height();
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * CHANNELS;
+    const std::size_t pixel_bytes = CHANNELS * photo.bytes_per_sample();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * pixel_bytes;
     const std::size_t filtered_row = row_bytes + 1;
     const unsigned threads =
         encoding.threads != 0 ? encoding.threads : std::max(1U, std::thread::hardware_concurrency());
@@ -167,8 +189,8 @@ void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& 
     sink(bytes_of(SIGNATURE.data(), SIGNATURE.size()));
     const auto w = big_endian(static_cast<std::uint32_t>(width));
     const auto h = big_endian(static_cast<std::uint32_t>(height));
-    // 8 bits per channel, RGBA (colour type 6), deflate, adaptive filtering, no interlacing.
-    const std::array<char, 5> format = {8, 6, 0, 0, 0};
+    // 8 or 16 bits per channel, RGBA (colour type 6), deflate, adaptive filtering, no interlacing.
+    const std::array<char, 5> format = {static_cast<char>(photo.depth()), 6, 0, 0, 0};
     write_chunk(sink, "IHDR", {{w.data(), w.size()}, {h.data(), h.size()}, {format.data(), format.size()}});
     write_metadata_chunks(sink, metadata);
 
@@ -186,15 +208,15 @@ void encode_png(const Photo& photo, const PngByteSink& sink, const PngEncoding& 
 
         run_in_parallel(pieces, threads, [&](std::size_t index) {
             const auto [top, bottom] = piece_rows(index);
-            PngRowFilter filter(row_bytes);
+            PngRowFilter filter(row_bytes, pixel_bytes);
             std::vector<std::uint8_t> current(row_bytes);
             std::vector<std::uint8_t> previous(row_bytes);
             const int first_row = band_top + top;
             if (first_row > 0) {
-                to_rgba(photo.row(first_row - 1), width, previous.data());
+                photo_row_to_rgba(photo, first_row - 1, previous.data());
             }
             for (int y = first_row; y < band_top + bottom; ++y) {
-                to_rgba(photo.row(y), width, current.data());
+                photo_row_to_rgba(photo, y, current.data());
                 filter.filter(current.data(), y > 0 ? previous.data() : nullptr,
                               band.data() + static_cast<std::size_t>(y - band_top) * filtered_row);
                 current.swap(previous);

@@ -1,6 +1,6 @@
 #pragma once
-// The PNG encoder of saved results: RGBA, 8 bits per channel, the alpha fully opaque, with only the
-// metadata it is given.
+// The PNG encoder of saved results: RGBA of the photo's depth (8 or 16 bits per channel), the alpha
+// fully opaque, with only the metadata it is given.
 //
 // Each row gets the PNG filter whose trial compression is smallest (png_row_filter.h). The filtered
 // rows are cut into pieces that several threads deflate at once, each piece by the method that suits

@@ -1,5 +1,6 @@
 #pragma once
-// PNG's row filters for 8-bit RGBA rows, each row with the filter that deflate compresses best.
+// PNG's row filters for RGBA rows of 8 or 16 bits per sample, each row with the filter that deflate
+// compresses best.
 //
 // The candidates are tried on a sample of the row with libdeflate's fastest level, and the smallest
 // output wins. A compressor's own judgement sees what estimates of the bytes' spread (the sum of
@@ -26,16 +27,19 @@ enum class PngFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Pa
 
 class PngRowFilter {
   public:
-    explicit PngRowFilter(std::size_t row_bytes);
+    // pixel_bytes: 4 for 8-bit RGBA, 8 for 16-bit; the filters work on the bytes of a pixel's left
+    // neighbour, whatever the samples' size.
+    explicit PngRowFilter(std::size_t row_bytes, std::size_t pixel_bytes = 4);
 
     // Writes the filter type and the filtered row to out (1 + row_bytes bytes). previous is the
-    // row above in RGBA, or nullptr for the first row.
+    // row above, or nullptr for the first row.
     void filter(const std::uint8_t* row, const std::uint8_t* previous, std::uint8_t* out);
 
   private:
     PngFilter best_type(const std::uint8_t* row, const std::uint8_t* previous);
 
     std::size_t row_bytes_;
+    std::size_t pixel_bytes_;
     std::size_t sample_bytes_;
     std::vector<std::uint8_t> zero_row_;
     std::vector<std::uint8_t> trial_;       // one candidate's filtered sample

@@ -1,12 +1,12 @@
 #include "imaging/resample.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vips/vips8>
 
 #include "imaging/image_io.h"
+#include "imaging/sample_depth.h"
 #include "imaging/vips_support.h"
 
 namespace lumivane {
@@ -39,15 +39,36 @@ VImage enlarge(const VImage& image, int width, int height) {
                             ->set("extend", VIPS_EXTEND_COPY));
 }
 
+template <PhotoSample Sample>
+Photo written_photo(const VImage& image, int width, int height) {
+    std::vector<Sample> rgb =
+        allocate_pixel_buffer<Sample>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    VImage target =
+        VImage::new_from_memory(rgb.data(), rgb.size() * sizeof(Sample), width, height, 3, image.format());
+    image.write(target);
+    return Photo(width, height, std::move(rgb));
+}
+
+// The screen shows 8 bits: a 16-bit photo's samples are rounded to them once the size is reached.
 Photo to_photo(VImage image, int width, int height) {
     if (image.width() != width || image.height() != height) {
         // The resamplers round their output size; a stray edge pixel is cut or repeated.
         image = image.embed(0, 0, width, height, VImage::option()->set("extend", VIPS_EXTEND_COPY));
     }
-    std::vector<std::uint8_t> rgb =
-        allocate_pixel_buffer(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    VImage target = VImage::new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR);
-    image.write(target);
+    if (image.format() == VIPS_FORMAT_USHORT) {
+        return to_eight_bit(written_photo<std::uint16_t>(image, width, height));
+    }
+    return written_photo<std::uint8_t>(image, width, height);
+}
+
+template <PhotoSample Sample>
+Photo cropped(const Photo& photo, int left, int top, int width, int height) {
+    const std::size_t region_row = static_cast<std::size_t>(width) * 3;
+    std::vector<Sample> rgb = allocate_pixel_buffer<Sample>(region_row * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        std::copy_n(photo.row<Sample>(top + row) + static_cast<std::size_t>(left) * 3, region_row,
+                    rgb.data() + region_row * static_cast<std::size_t>(row));
+    }
     return Photo(width, height, std::move(rgb));
 }
 
@@ -62,7 +83,7 @@ Photo resize_for_display(const Photo& photo, int width, int height) {
                                     " x " + std::to_string(height));
     }
     if (width == photo.width() && height == photo.height()) {
-        return photo;
+        return to_eight_bit(photo);
     }
     initialise_image_library();
     try {
@@ -96,16 +117,10 @@ Photo crop_photo(const Photo& photo, int x, int y, int width, int height) {
     if (photo.empty() || right <= left || bottom <= top) {
         throw std::invalid_argument("the region lies outside the photo");
     }
-    const int region_width = right - left;
-    const int region_height = bottom - top;
-    const std::size_t region_row_bytes = static_cast<std::size_t>(region_width) * 3;
-    std::vector<std::uint8_t> rgb =
-        allocate_pixel_buffer(region_row_bytes * static_cast<std::size_t>(region_height));
-    for (int row = 0; row < region_height; ++row) {
-        std::memcpy(rgb.data() + region_row_bytes * static_cast<std::size_t>(row),
-                    photo.row(top + row) + static_cast<std::size_t>(left) * 3, region_row_bytes);
+    if (photo.depth() == SampleDepth::sixteen) {
+        return cropped<std::uint16_t>(photo, left, top, right - left, bottom - top);
     }
-    return Photo(region_width, region_height, std::move(rgb));
+    return cropped<std::uint8_t>(photo, left, top, right - left, bottom - top);
 }
 
 }  // namespace lumivane

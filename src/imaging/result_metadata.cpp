@@ -31,6 +31,7 @@ ResultMetadata result_metadata(const Photo& photo, KeptMetadata kept, SaveFormat
     const bool keep_all = kept == KeptMetadata::All;
     if (keep_all) {
         result.xmp = source.xmp;
+        result.warnings = source.kept_metadata_warnings;
     }
     ExifBlock block = keep_all ? ExifBlock(source.exif) : ExifBlock();
     if (keep_all && !source.exif.empty() && block.empty()) {

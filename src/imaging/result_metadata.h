@@ -37,7 +37,8 @@ inline constexpr std::size_t JPEG_EXIF_LIMIT = 65533;
 // The metadata for a result of the photo's size in the format, from the photo's own
 // (photo.metadata()). A JPEG's EXIF must fit one segment: when the photo's does not, even without
 // its thumbnail, the camera maker's notes are left out, and failing that everything but the
-// orientation; each step is named in the warnings.
+// orientation; each step is named in the warnings. With everything kept, the warnings begin with what
+// the photo's file lost of its EXIF and XMP (PhotoMetadata::kept_metadata_warnings).
 ResultMetadata result_metadata(const Photo& photo, KeptMetadata kept, SaveFormat format);
 
 }  // namespace lumivane

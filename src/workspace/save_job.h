@@ -10,7 +10,9 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "imaging/photo.h"
 #include "workspace/post_to_ui.h"
@@ -19,11 +21,15 @@ namespace lumivane {
 
 class SaveJob {
   public:
-    // Writes a photo to a file; runs on the worker thread. save_photo unless a test gives another.
-    using Writer = std::function<void(const Photo& photo, const std::filesystem::path& target)>;
-    // The outcome of one save: no failure, or what stopped it. Called on the UI thread once the job
-    // no longer saves.
-    using FinishHandler = std::function<void(std::exception_ptr failure)>;
+    // What of the photo's metadata the written file left out, one sentence each (save_photo's
+    // warnings).
+    using LeftOut = std::vector<std::string>;
+    // Writes a photo to a file and says what it left out; runs on the worker thread. save_photo
+    // unless a test gives another.
+    using Writer = std::function<LeftOut(const Photo& photo, const std::filesystem::path& target)>;
+    // The outcome of one save: no failure and what the file left out, or what stopped it (and
+    // nothing left out). Called on the UI thread once the job no longer saves.
+    using FinishHandler = std::function<void(std::exception_ptr failure, const LeftOut& left_out)>;
 
     explicit SaveJob(PostToUi post, Writer write = {});
     ~SaveJob();
@@ -38,7 +44,7 @@ class SaveJob {
 
   private:
     // Back on the UI thread: waits for the thread, ends the save and hands the outcome on.
-    void finish(std::exception_ptr failure, const FinishHandler& on_finish);
+    void finish(std::exception_ptr failure, const LeftOut& left_out, const FinishHandler& on_finish);
     void join() noexcept;
 
     PostToUi post_;

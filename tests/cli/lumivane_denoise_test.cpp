@@ -26,6 +26,7 @@
 #include "engine/runtime_for_tests.h"
 #include "imaging/blend.h"
 #include "imaging/image_io.h"
+#include "imaging/sample_depth.h"
 #include "support/tagged_photos.h"
 #include "support/test_support.h"
 
@@ -322,6 +323,41 @@ TEST_F(LumivaneDenoiseTest, WithoutAnyModelItNamesWhereItLooked) {
 }
 
 // The result is in the format that its name asks for, or with an output folder --format's.
+// A 16-bit photo keeps its 16 bits through the tool: unchanged at strength 0, through the identity
+// model and through a blend of the two; an 8-bit format gets its samples rounded.
+TEST_F(LumivaneDenoiseTest, SixteenBitPhotosComeBackWhole) {
+    const Photo photo = reference::test_photo16(300, 200);
+    const fs::path png = write_photo("in16.png", photo);
+    const fs::path tif = write_photo("in16.tif", photo);
+    const struct {
+        const fs::path& input;
+        const char* model;
+        const char* strength;
+        const char* output;
+    } cases[] = {
+        {png, "probe_open.onnx", "0", "strength0.png"},
+        {png, "identity_open.onnx", "100", "identity.png"},
+        {tif, "identity_open.onnx", "100", "identity.tif"},
+        {tif, "identity_open.onnx", "50", "blend.png"},
+    };
+    for (const auto& c : cases) {
+        const fs::path output = folder_ / c.output;
+        const ProcessResult result = run({"--model", model(c.model).string(), "--strength", c.strength,
+                                          c.input.string(), output.string()});
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        const Photo written = decode_photo(output);
+        EXPECT_EQ(written.depth(), SampleDepth::sixteen) << c.output;
+        EXPECT_TRUE(written == photo) << c.output;
+    }
+    const fs::path jpeg = folder_ / "identity.jpg";
+    const ProcessResult result =
+        run({"--model", model("identity_open.onnx").string(), png.string(), jpeg.string()});
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const Photo written = decode_photo(jpeg);
+    EXPECT_EQ(written.depth(), SampleDepth::eight);
+    EXPECT_LT(mean_difference(written, to_eight_bit(photo)), 1.0);
+}
+
 TEST_F(LumivaneDenoiseTest, WritesTheFormatThatTheNameAsksFor) {
     const fs::path input = write_photo("in.png", reference::test_photo(20, 10));
     const struct {

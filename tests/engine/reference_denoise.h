@@ -148,4 +148,24 @@ inline Photo test_photo(int width, int height, std::uint32_t seed = 1) {
     return Photo(width, height, std::move(rgb));
 }
 
+// A 16-bit photo like a raw developer's smooth sky: ramps that use all 16 bits, whose low bytes
+// carry the detail that 8 bits would band, with a little noise.
+inline Photo test_photo16(int width, int height, std::uint32_t seed = 1) {
+    std::vector<std::uint16_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    std::uint32_t state = seed;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525U + 1013904223U;
+            const auto noise = static_cast<int>(state >> 24);
+            rgb.push_back(static_cast<std::uint16_t>(
+                std::clamp(x * 65535 / std::max(1, width - 1) + noise - 128, 0, 65535)));
+            rgb.push_back(static_cast<std::uint16_t>(
+                std::clamp(y * 65535 / std::max(1, height - 1) - noise, 0, 65535)));
+            rgb.push_back(static_cast<std::uint16_t>(20000 + (x + y) * 3 + noise));
+        }
+    }
+    return Photo(width, height, std::move(rgb));
+}
+
 }  // namespace lumivane::reference

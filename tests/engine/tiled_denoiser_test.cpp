@@ -189,6 +189,17 @@ TEST_F(TiledDenoiserTest, TheIdentityModelGivesThePhotoBack) {
     EXPECT_TRUE(denoise(photo, "identity_open.onnx") == photo);
 }
 
+// Each 16-bit sample reaches the model as v / 65535 and comes back at 16 bits, over several tiles
+// and their mirrored borders.
+TEST_F(TiledDenoiserTest, ASixteenBitPhotoComesBackWholeThroughTheIdentityModel) {
+    for (const auto& [width, height] : {std::pair{700, 500}, std::pair{1, 1}, std::pair{449, 3}}) {
+        const Photo photo = reference::test_photo16(width, height);
+        const Photo result = denoise(photo, "identity_open.onnx");
+        ASSERT_EQ(result.depth(), SampleDepth::sixteen);
+        EXPECT_TRUE(result == photo) << width << " x " << height;
+    }
+}
+
 TEST_F(TiledDenoiserTest, PostsOneStatusPerTileInOrder) {
     denoise(reference::test_photo(800, 600), "identity_open.onnx");
     EXPECT_EQ(statuses_, (std::vector<Status>{{"denoise_running", 28, 1, 4},

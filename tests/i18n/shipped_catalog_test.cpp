@@ -22,6 +22,8 @@ const std::map<std::string, std::set<std::string>> PLACEHOLDERS = {
     {"help_target_open_failed_message", {"target"}},
     {"image_open_failed_message", {"error"}},
     {"language_save_failed_message", {"error"}},
+    {"metadata_open_warning_message", {"warnings"}},
+    {"metadata_save_warning_message", {"warnings"}},
     {"model_missing_message", {"path"}},
     {"percent_value", {"value"}},
     {"processing_failed_message", {"error"}},

@@ -402,24 +402,6 @@ TEST_F(ImageIoTest, PalettePngBecomesRgb) {
     EXPECT_EQ(photo_bytes(decode_photo(path)), rgb);
 }
 
-TEST_F(ImageIoTest, SixteenBitPhotosKeepTheirHighByte) {
-    const VImage eight_bit =
-        testing::image_from_bytes({0, 1, 2, 128, 129, 130, 254, 255, 253, 7, 8, 9}, 2, 2, 3);
-    const VImage sixteen_bit = (eight_bit.cast(VIPS_FORMAT_USHORT) * 256 + 255)
-                                   .cast(VIPS_FORMAT_USHORT)
-                                   .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
-    const fs::path path = write_image(sixteen_bit, "deep.png");
-    ASSERT_EQ(VImage::new_from_file(path.c_str()).format(), VIPS_FORMAT_USHORT);
-    EXPECT_EQ(photo_bytes(decode_photo(path)), testing::image_bytes(eight_bit));
-
-    const VImage grey16 =
-        (testing::image_from_bytes({0, 100, 200, 255}, 2, 2, 1).cast(VIPS_FORMAT_USHORT) * 257)
-            .cast(VIPS_FORMAT_USHORT)
-            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_GREY16));
-    EXPECT_EQ(photo_bytes(decode_photo(write_image(grey16, "grey16.png"))),
-              (std::vector<std::uint8_t>{0, 0, 0, 100, 100, 100, 200, 200, 200, 255, 255, 255}));
-}
-
 TEST_F(ImageIoTest, OrientationTagIsNotApplied) {
     const Photo photo = testing::pattern_photo(40, 20);
     VImage image = testing::image_from_bytes(photo_bytes(photo), 40, 20, 3).copy();

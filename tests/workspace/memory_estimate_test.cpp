@@ -45,6 +45,37 @@ TEST(MemoryEstimate, CountsTheRuntimeTheModelAndEveryPixelByFormat) {
     EXPECT_EQ(estimated_open_memory(WIDTH, HEIGHT, "PNG"), pixels * decoding_bytes_per_pixel("PNG"));
 }
 
+// A 16-bit photo's images take twice the memory: the estimate never falls below the peaks that
+// bench/memory_peak.py measured for them at 24 megapixels (MiB per megapixel above the fixed cost,
+// a blend at strength 50 included), and stays above the 8-bit photo's by at least the photo, the
+// denoised image and the blend's extra.
+TEST(MemoryEstimate, CountsASixteenBitPhotosDoubledPixels) {
+    const struct {
+        const char* photo;
+        SaveFormat result;
+        double measured;
+    } peaks[] = {
+        {"PNG", SaveFormat::Png, 13.80},  {"PNG", SaveFormat::Tiff, 13.19},  {"PNG", SaveFormat::Jpeg, 15.73},
+        {"PNG", SaveFormat::Webp, 29.48}, {"TIFF", SaveFormat::Jpeg, 14.62},
+    };
+    const double pixels = static_cast<double>(WIDTH * HEIGHT);
+    for (const auto& c : peaks) {
+        const double eight = estimated_photo_memory(WIDTH, HEIGHT, c.photo, c.result, 0);
+        const double sixteen =
+            estimated_photo_memory(WIDTH, HEIGHT, c.photo, c.result, 0, SampleDepth::sixteen);
+        EXPECT_GE(sixteen - runtime_and_session_bytes(0), c.measured * MIB * 24.0) << c.photo;
+        EXPECT_GE(sixteen - eight, 9.0 * pixels) << c.photo;
+    }
+    EXPECT_GT(estimated_open_memory(WIDTH, HEIGHT, "PNG", SampleDepth::sixteen),
+              estimated_open_memory(WIDTH, HEIGHT, "PNG"));
+    EXPECT_GE(estimated_denoise_memory(WIDTH, HEIGHT, 0, SampleDepth::sixteen) -
+                  estimated_denoise_memory(WIDTH, HEIGHT, 0),
+              9.0 * pixels);
+    // A format that never gives a 16-bit photo counts as the costliest that does.
+    EXPECT_EQ(decoding_bytes_per_pixel("GIF", SampleDepth::sixteen),
+              decoding_bytes_per_pixel("PNG", SampleDepth::sixteen));
+}
+
 TEST(MemoryEstimate, AShortageNamesWhatIsNeededAndWhatIsLeft) {
     const struct {
         double needed;

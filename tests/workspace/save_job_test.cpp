@@ -34,11 +34,14 @@ TEST(SaveJob, WritesOnItsThreadAndHandsOnTheOutcomeOnTheUiThread) {
     std::vector<Written> written;
     SaveJob job(queue.post_function(), [&](const Photo& photo, const std::filesystem::path& target) {
         written.push_back({photo, target});
+        return SaveJob::LeftOut{"its camera notes were left out"};
     });
     std::vector<std::exception_ptr> outcomes;
+    SaveJob::LeftOut left_out;
     bool saving_at_finish = true;
-    job.start(flat_photo(7), "result.png", [&](std::exception_ptr failure) {
+    job.start(flat_photo(7), "result.png", [&](std::exception_ptr failure, const SaveJob::LeftOut& warnings) {
         outcomes.push_back(failure);
+        left_out = warnings;
         saving_at_finish = job.saving();
     });
     EXPECT_TRUE(job.saving());
@@ -51,6 +54,7 @@ TEST(SaveJob, WritesOnItsThreadAndHandsOnTheOutcomeOnTheUiThread) {
     EXPECT_EQ(written[0].target, "result.png");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes[0]);
+    EXPECT_EQ(left_out, SaveJob::LeftOut{"its camera notes were left out"});
     EXPECT_FALSE(saving_at_finish);
     EXPECT_FALSE(job.saving());
 }
@@ -62,9 +66,12 @@ TEST(SaveJob, AFailingWriteIsTheOutcomeAndTheNextSaveRuns) {
         if (++writes == 1) {
             throw std::runtime_error("disk full");
         }
+        return SaveJob::LeftOut{};
     });
     std::vector<std::exception_ptr> outcomes;
-    const auto record = [&](std::exception_ptr failure) { outcomes.push_back(failure); };
+    const auto record = [&](std::exception_ptr failure, const SaveJob::LeftOut&) {
+        outcomes.push_back(failure);
+    };
     job.start(flat_photo(1), "a.png", record);
     ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
@@ -90,10 +97,11 @@ TEST(SaveJob, ASecondStartDuringASaveIsIgnored) {
         }
         const std::lock_guard lock(targets_mutex);
         targets.push_back(target);
+        return SaveJob::LeftOut{};
     });
     int outcomes = 0;
-    job.start(flat_photo(1), "first.png", [&](std::exception_ptr) { ++outcomes; });
-    job.start(flat_photo(1), "second.png", [&](std::exception_ptr) { ++outcomes; });
+    job.start(flat_photo(1), "first.png", [&](std::exception_ptr, const SaveJob::LeftOut&) { ++outcomes; });
+    job.start(flat_photo(1), "second.png", [&](std::exception_ptr, const SaveJob::LeftOut&) { ++outcomes; });
     release = true;
     ASSERT_TRUE(queue.wait_for(1));
     queue.run_all();
@@ -111,8 +119,9 @@ TEST(SaveJob, DestroyingTheJobWaitsUntilTheFileIsWritten) {
                 std::this_thread::yield();
             }
             complete = true;
+            return SaveJob::LeftOut{};
         });
-    job->start(flat_photo(1), "result.png", [](std::exception_ptr) {});
+    job->start(flat_photo(1), "result.png", [](std::exception_ptr, const SaveJob::LeftOut&) {});
     std::thread releaser([&] { release = true; });
     job.reset();
     EXPECT_TRUE(complete.load());

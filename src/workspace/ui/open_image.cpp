@@ -18,6 +18,7 @@
 #include "shell/window_placement.h"
 #include "workspace/denoise_job.h"
 #include "workspace/memory_estimate.h"
+#include "workspace/ui/metadata_warnings.h"
 #include "workspace/ui/native_dialog_restore.h"
 #include "workspace/ui/object_remover_panel.h"
 #include "workspace/ui/preview_canvas.h"
@@ -95,7 +96,8 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
         if (!_vrel_confirm_large_image(main_window(), size.width, size.height)) {
             return;
         }
-        const double needed = estimated_open_memory(size.width, size.height, read_image_format(filename));
+        const double needed =
+            estimated_open_memory(size.width, size.height, read_image_format(filename), size.depth);
         if (const auto shortage = memory_shortage(size.width, size.height, needed, memory_probe_())) {
             throw LumivaneError(*shortage);
         }
@@ -123,6 +125,9 @@ void ObjectRemoverPanel::_open_image(const std::optional<std::filesystem::path>&
     _schedule_render();
     ui_.after(
         SECOND_RENDER_DELAY_MS, [this] { _schedule_render(); }, "_schedule_render");
+    // The photo is open and drawn behind the warning.
+    show_metadata_warnings(main_window(), language_, "metadata_open_warning_message",
+                           photo.metadata().warnings);
 }
 
 }  // namespace lumivane

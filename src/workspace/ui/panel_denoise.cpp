@@ -45,13 +45,14 @@ void ObjectRemoverPanel::_start_denoise() {
     const std::uintmax_t model_bytes = std::filesystem::file_size(model_path, error);
     const int width = editor_.photo().width();
     const int height = editor_.photo().height();
-    const double needed = estimated_denoise_memory(width, height, error ? 0 : model_bytes);
+    const double needed =
+        estimated_denoise_memory(width, height, error ? 0 : model_bytes, editor_.photo().depth());
     if (const auto shortage = memory_shortage(width, height, needed, memory_probe_())) {
         show_error(main_window(), language_.text("processing_failed_title"),
                    language_.text("processing_failed_message", {{"error", *shortage}}));
         return;
     }
-    // Photos are immutable 8-bit RGB, so a copy is the worker's private copy.
+    // Photos are immutable, so a copy is the worker's private copy.
     const Photo photo_copy = editor_.photo();
     // A failure here leaves the editor as it was.
     denoise_job_->begin(launch_.model);

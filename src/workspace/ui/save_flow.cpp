@@ -18,6 +18,7 @@
 #include "workspace/editor_state.h"
 #include "workspace/save_job.h"
 #include "workspace/save_naming.h"
+#include "workspace/ui/metadata_warnings.h"
 #include "workspace/ui/native_dialog_restore.h"
 
 namespace lumivane {
@@ -122,12 +123,14 @@ void SaveFlow::write(const Photo& image, const std::filesystem::path& target, bo
     emit saving_changed(true);
     emit status_changed(QString::fromStdString(window_.language.text("save_result") + "…"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    job_->start(image, target, [this, integrated_output](std::exception_ptr failure) {
-        finish(failure, integrated_output);
-    });
+    job_->start(image, target,
+                [this, integrated_output](std::exception_ptr failure, const SaveJob::LeftOut& left_out) {
+                    finish(failure, left_out, integrated_output);
+                });
 }
 
-void SaveFlow::finish(std::exception_ptr failure, bool integrated_output) {
+void SaveFlow::finish(std::exception_ptr failure, const std::vector<std::string>& left_out,
+                      bool integrated_output) {
     const bool close_waited = std::exchange(close_after_save_, false);
     QApplication::restoreOverrideCursor();
     emit saving_changed(false);
@@ -141,6 +144,11 @@ void SaveFlow::finish(std::exception_ptr failure, bool integrated_output) {
         // The close that waited for the file ends the program now, as it would have.
         emit close_requested();
         return;
+    }
+    if (!failure) {
+        // Told once the file is complete and before an integrated output hands it back.
+        show_metadata_warnings(&window_.main_window, window_.language, "metadata_save_warning_message",
+                               left_out);
     }
     if (!failure && integrated_output) {
         // The host reads the file once the process has ended.

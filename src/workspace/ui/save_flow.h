@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workspace/post_to_ui.h"
 #include "workspace/ui/workspace_launch.h"
@@ -85,9 +86,10 @@ class SaveFlow : public QObject {
     void _warn_original_protected();
     // Encodes and writes the result on the job's thread while the window shows that it is saving.
     void write(const Photo& image, const std::filesystem::path& target, bool integrated_output);
-    // Back on the UI thread after the write: the failure dialog, or the saved status and the
-    // integrated exit; then the close that was requested during the save, if any.
-    void finish(std::exception_ptr failure, bool integrated_output);
+    // Back on the UI thread after the write: the failure dialog, or the saved status, the warning of
+    // what the file left out of the photo's metadata, and the integrated exit; then the close that was
+    // requested during the save, if any.
+    void finish(std::exception_ptr failure, const std::vector<std::string>& left_out, bool integrated_output);
 
     Surroundings window_;
     const EditorState& editor_;

@@ -11,6 +11,7 @@
 #include "shell/paths.h"
 #include "shell/ui/ui_scheduler.h"
 #include "support/app_fixture.h"
+#include "workspace/ui/preview_canvas.h"
 
 namespace lumivane::testing {
 namespace {
@@ -64,6 +65,28 @@ TEST_F(RoadDenoise, IdentityModelFinishesWithTheResultShown) {
     if (app->panel().sidebar().cancel_button()) {
         EXPECT_FALSE(app->panel().sidebar().cancel_button()->isEnabled());
     }
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+// A 16-bit photo is denoised and blended at 16 bits; the preview shows it in 8.
+TEST_F(RoadDenoise, ASixteenBitPhotoStaysSixteenBitWhileThePreviewShowsEight) {
+    env.install_model(test_models_directory() / "identity_open.onnx");
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i < 48 * 32 * 3; ++i) {
+        samples.push_back(static_cast<std::uint16_t>(i * 41 + 300));
+    }
+    const Photo photo(48, 32, std::move(samples));
+    open_photo(photo);
+    run_denoise_job(*app);
+    EXPECT_EQ(app->panel().editor().denoised(), photo);
+    app->panel().editor().strength().set(50);
+    app->panel()._schedule_blend();
+    ASSERT_TRUE(wait_for([&] { return !app->panel().blend_pending(); }));
+    EXPECT_EQ(app->panel().editor().result(), photo);
+    app->panel()._render_canvas();
+    ASSERT_NE(app->panel().canvas(), nullptr);
+    EXPECT_EQ(app->panel().canvas()->shown_photo().depth(), SampleDepth::eight);
+    EXPECT_FALSE(app->panel().canvas()->shown_photo().empty());
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 

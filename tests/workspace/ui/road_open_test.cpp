@@ -11,6 +11,7 @@
 #include "road_test_helpers.h"
 #include "shell/paths.h"
 #include "support/app_fixture.h"
+#include "support/tagged_photos.h"
 
 namespace lumivane::testing {
 namespace {
@@ -46,6 +47,39 @@ TEST_F(RoadOpen, ByPathShowsThePhotoAndResetsTheEditor) {
     }
     // A path given directly is never remembered.
     EXPECT_FALSE(fs::exists(_folderpx1_path()));
+    EXPECT_EQ(env.dialogs().shown().size(), 0u);
+}
+
+// A damaged colour profile is left out of the opened photo, and the window says so once the photo is
+// open: one warning in the interface language that names what was left out. A whole profile, and
+// the photo of every day without one, open without a word.
+TEST_F(RoadOpen, MetadataLeftOutIsReportedOnceThePhotoIsOpen) {
+    const auto photo = pattern_photo(40, 30);
+    PhotoMetadata damaged;
+    damaged.icc_profile = display_p3_profile();
+    damaged.icc_profile[3] = static_cast<std::uint8_t>(damaged.icc_profile[3] + 16);  // a size that lies
+    // A JPEG: its profile's segments are joined and checked by the program itself.
+    const auto lying = write_photo(env.scratch() / "lying.jpg", photo.with_metadata(damaged));
+    for (const char* language : {"DE", "EN", "ES", "FR", "IT"}) {
+        app->_select_language(language);
+        env.dialogs().clear();
+        app->panel()._open_image(lying);
+        EXPECT_EQ(app->panel().editor().source_path(), lying) << language;
+        EXPECT_EQ(status_of(*app), app->_tr("photo_ready")) << language;
+        ASSERT_EQ(env.dialogs().shown().size(), 1u) << language;
+        const RecordedDialog& warning = env.dialogs().last();
+        EXPECT_EQ(warning.kind, DialogKind::ShowWarning) << language;
+        EXPECT_EQ(warning.parent, app.get()) << language;
+        EXPECT_EQ(warning.title, app->_tr("metadata_warning_title")) << language;
+        EXPECT_NE(warning.title, "metadata_warning_title") << language;
+        const std::string introduction = app->_tr("metadata_open_warning_message", {{"warnings", ""}});
+        EXPECT_TRUE(warning.message.starts_with(introduction)) << language << ": " << warning.message;
+        EXPECT_NE(warning.message.find("• its colour profile was left out"), std::string::npos)
+            << language << ": " << warning.message;
+    }
+    env.dialogs().clear();
+    app->panel()._open_image(write_tagged_photo(env.scratch() / "whole.png", photo));
+    app->panel()._open_image(write_photo(env.scratch() / "plain.png", photo));
     EXPECT_EQ(env.dialogs().shown().size(), 0u);
 }
 

@@ -476,6 +476,25 @@ TEST_F(RoadSave, TheResultCarriesThePhotosProfileAndOrientation) {
     }
 }
 
+// A 16-bit photo's result is 16-bit in a PNG file and rounded to 8 bits in a JPEG one.
+TEST_F(RoadSave, ASixteenBitPhotoIsSavedAtSixteenBitsAsPng) {
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i < 40 * 30 * 3; ++i) {
+        samples.push_back(static_cast<std::uint16_t>(i * 53 + 7));
+    }
+    const Photo deep(40, 30, std::move(samples));
+    app->panel()._open_image(write_photo(env.scratch() / "photos" / "deep.png", deep));
+    ASSERT_EQ(app->panel().editor().photo(), deep);
+    const auto png = env.scratch() / "out" / "deep.png";
+    env.dialogs().choose_next(png);
+    save_and_wait(*app);
+    EXPECT_EQ(decode_photo(png), deep);
+    const auto jpeg = env.scratch() / "out" / "deep.jpg";
+    env.dialogs().choose_next(jpeg);
+    save_and_wait(*app);
+    EXPECT_EQ(decode_photo(jpeg).depth(), SampleDepth::eight);
+}
+
 class RoadCloseWhileSaving : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoadCloseWhileSaving, GivesACompleteFileAndNothingBesideItAndStatusZero) {
