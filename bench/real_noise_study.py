@@ -10,7 +10,12 @@ Measures the residual (noisy minus truth, in 8-bit levels) of:
   sensor's noise developed, a JPEG of quality 90 with 4:2:0 chroma, against the development without it);
 - the simulated camera with the camera's own noise processing and JPEG (camera.random_camera_body), at
   the noise levels of the real pairs;
-- camera grain added to the clean photo (noise.grain_noisy).
+- the grain of a camera's own JPEG fitted to these measurements (tools/denoiser/grain.py), at the real
+  pairs' levels, on the validation crops softened as a camera's photo is.
+
+Then how soft the scenes themselves are: the power of the truth's luma in frequency bands, for the real
+pairs' means, the training photos and the validation crops. Grain of two pixels is told from the scene
+by how much of the scene's own power lies at that scale.
 
 For each: the noise level (standard deviation per channel, and against the truth's brightness), the
 correlation between the channels' noise, how fine or blotchy it is (the correlation of neighbours one,
@@ -26,13 +31,16 @@ import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from denoiser import camera, noise, photos  # noqa: E402
+from denoiser import camera, grain, photos  # noqa: E402
 
 SEED = 20261216
 RGB_TO_YCC = camera.RGB_TO_YCC
 BRIGHTNESS_BINS = np.arange(0, 257, 32)
 SIMULATED_CROP = 384
 BODY_SAMPLES = 12
+REAL_LUMA_SIGMA = (3.0, 7.0)  # the fitted grain at the real pairs' levels
+SCENE_BANDS = ((0.02, 0.05), (0.05, 0.1), (0.1, 0.2), (0.2, 0.3), (0.3, 0.5))
+SCENE_SAMPLES_PER_PHOTO = 2
 
 
 def residual(noisy, truth):
@@ -128,11 +136,48 @@ def gather(pairs_folder):
         settings = camera.random_camera_body(rng)
         settings.jpeg_reference = True  # the noise alone, without what the JPEG takes from the scene
         body.add(*camera.photograph(crop, settings, rng))
-    grain = groups.setdefault("camera grain", Measure("camera grain"))
+    fitted = groups.setdefault("camera grain (fitted)", Measure("camera grain (fitted)"))
     for index in range(BODY_SAMPLES):
-        crop = crops[index % len(crops)][:SIMULATED_CROP, :SIMULATED_CROP]
-        grain.add(noise.grain_noisy(crop, rng), crop)
+        crop = grain.soften(crops[index % len(crops)][:SIMULATED_CROP, :SIMULATED_CROP], rng)
+        fitted.add(grain.grain_noisy(crop, rng, luma_sigma=REAL_LUMA_SIGMA), crop)
     return groups
+
+
+def band_power(image):
+    """log10 of the luma's mean power in each band of SCENE_BANDS, relative to the first band (a Hann
+    window keeps the crop's borders out)."""
+    luma = image.astype(np.float32) @ RGB_TO_YCC[0]
+    window = np.outer(np.hanning(luma.shape[0]), np.hanning(luma.shape[1]))
+    power = np.abs(np.fft.fft2((luma - luma.mean()) * window)) ** 2
+    radius = np.hypot(*np.meshgrid(np.fft.fftfreq(luma.shape[0]), np.fft.fftfreq(luma.shape[1]), indexing="ij"))
+    levels = np.log10([power[(radius >= low) & (radius < high)].mean() for low, high in SCENE_BANDS])
+    return levels - levels[0]
+
+
+def scene_softness(pairs_folder):
+    """(label, mean band_power) of the real pairs' means, the training photos as they are and softened as
+    a camera's photo is (grain.soften), and the validation crops."""
+    rng = np.random.default_rng(SEED)
+    training = []
+    for image in photos.load_training_photos():
+        for _ in range(SCENE_SAMPLES_PER_PHOTO):
+            top = int(rng.integers(0, image.shape[0] - SIMULATED_CROP + 1))
+            left = int(rng.integers(0, image.shape[1] - SIMULATED_CROP + 1))
+            training.append(image[top:top + SIMULATED_CROP, left:left + SIMULATED_CROP])
+    groups = (("real pairs' means", [truth for _, _, truth in photos.real_noise_pairs(pairs_folder)]),
+              ("training photos", training),
+              ("training photos, softened as the grain's scenes are", [grain.soften(crop, rng) for crop in training]),
+              ("validation crops", photos.validation_crops()))
+    return [(label, np.mean([band_power(image) for image in images], axis=0)) for label, images in groups]
+
+
+def print_softness(rows):
+    print("\n| Scenes | " + " | ".join(f"{low:g}–{high:g}" for low, high in SCENE_BANDS[1:]) + " |")
+    print("|---|" + "---:|" * (len(SCENE_BANDS) - 1))
+    for label, levels in rows:
+        print(f"| {label} | " + " | ".join(f"{value:.2f}" for value in levels[1:]) + " |")
+    print("\nlog10 of the luma's power in each band (cycles per pixel) relative to the band "
+          f"{SCENE_BANDS[0][0]:g}–{SCENE_BANDS[0][1]:g}")
 
 
 def print_table(groups):
@@ -179,6 +224,7 @@ def main():
     arguments = parser.parse_args()
     groups = gather(arguments.pairs)
     print_table(groups)
+    print_softness(scene_softness(arguments.pairs))
     if arguments.figure:
         draw(groups, arguments.figure)
         print(f"\nFigure: {arguments.figure}")

@@ -45,6 +45,10 @@ PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
+# The weights that are validated, exported and shipped are an exponential average of the trained ones
+# over about the last thousand steps: at the learning rates that still teach, one checkpoint's figures
+# scatter by 0.1 to 0.3 dB around the run's course, and the average sits in the middle of it.
+AVERAGE_DECAY = 0.999
 CHECKPOINT_EVERY = 50
 VALIDATE_EVERY = 500
 ONNX_OPSET = 17
@@ -235,6 +239,7 @@ def main():
     torch.manual_seed(SEED)
 
     model = network.LumivaneDenoiser().to(memory_format=torch.channels_last)
+    average = network.LumivaneDenoiser().to(memory_format=torch.channels_last)
     optimizer = torch.optim.Adam(model.parameters(), lr=PHASES[0][1])
     rng = np.random.default_rng(SEED)
     step = 0
@@ -249,6 +254,10 @@ def main():
         if shapes(state["model"]) == shapes(model.state_dict()):
             model.load_state_dict(state["model"])
             optimizer.load_state_dict(state["optimizer"])
+            if "average" in state:
+                average.load_state_dict(state["average"])
+            else:
+                origin += ", its average starting there"
         else:
             # The network has grown since: what was there goes on, what is new starts without effect,
             # and Adam starts afresh (its moments belong to the old parameters).
@@ -257,9 +266,11 @@ def main():
     else:
         taken, total = shipped_weights(model, SHIPPED_MODEL)
         origin = f"the shipped model's weights ({taken} of {total} tensors)"
+    if not resume_from or "average" not in state or shapes(state["model"]) != shapes(model.state_dict()):
+        average.load_state_dict(model.state_dict())
 
     if arguments.export:
-        export(model, arguments.export)
+        export(average, arguments.export)
         log(arguments.work, f"exported step {step} to {arguments.export}")
         return
     if arguments.compact:
@@ -295,6 +306,9 @@ def main():
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         optimizer.step()
+        with torch.no_grad():
+            for averaged, trained in zip(average.parameters(), model.parameters()):
+                averaged.lerp_(trained, 1.0 - AVERAGE_DECAY)
         step += 1
         smoothed = loss.item() if smoothed is None else 0.98 * smoothed + 0.02 * loss.item()
 
@@ -304,13 +318,14 @@ def main():
             print(f"\rstep {step}/{arguments.steps}  loss {smoothed:.5f}  {rate:.2f} s/step  "
                   f"ETA {remaining / 3600:.1f} h   ", end="", flush=True)
         if step % CHECKPOINT_EVERY == 0 or step == arguments.steps:
-            save_checkpoint(checkpoint_path, {"model": model.state_dict(), "optimizer": optimizer.state_dict(),
+            save_checkpoint(checkpoint_path, {"model": model.state_dict(), "average": average.state_dict(),
+                                              "optimizer": optimizer.state_dict(),
                                               "rng": rng.bit_generator.state, "torch_rng": torch.get_rng_state(),
                                               "step": step})
         if step % VALIDATE_EVERY == 0 or step == arguments.steps:
             print()
             log(arguments.work, f"step {step}: loss {smoothed:.5f}, lr {learning_rate(step):.2e}, "
-                f"validation: {validate(model, validation, real_pairs)}")
+                f"validation of the average: {validate(average, validation, real_pairs)}")
     log(arguments.work, "training done")
 
 

@@ -23,7 +23,7 @@ import numpy as np
 
 from . import camera
 
-LUMA_SIGMA = (1.5, 12.0)  # the level in the mid-tones, of 255, log-uniform
+LUMA_SIGMA = (2.0, 12.0)  # the level in the mid-tones, of 255, log-uniform
 # The demosaicker's spread of the luma grain: a kernel [a, 1, a] per direction, a little narrower across
 # the rows for some cameras, and for half of the photos the camera's sharpening on top.
 LUMA_SPREAD = (0.2, 0.6)
