@@ -31,18 +31,6 @@ bool starts_with(const std::vector<std::uint8_t>& payload, std::string_view pref
     return payload.size() >= prefix.size() && std::memcmp(payload.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::string md5_upper_hex(std::string_view bytes) {
-    const std::unique_ptr<gchar, decltype(&g_free)> digest(
-        g_compute_checksum_for_data(G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()),
-                                    bytes.size()),
-        &g_free);
-    std::string text(digest.get());
-    std::ranges::transform(text, text.begin(), [](char c) {
-        return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return text;
-}
-
 struct Portion {
     std::uint32_t full_length;
     std::string bytes;
@@ -214,7 +202,7 @@ JpegXmp read_jpeg_xmp(std::istream& file) {
                                      : "its segments carry another GUID than the main XMP packet names";
     } else if (std::string fault = joined_or_fault(named->second, extended); !fault.empty()) {
         xmp.fault = std::move(fault);
-    } else if (g_ascii_strcasecmp(md5_upper_hex(extended).c_str(), guid.c_str()) != 0) {
+    } else if (g_ascii_strcasecmp(xmp_extension_digest(extended).c_str(), guid.c_str()) != 0) {
         xmp.fault = "its bytes do not match its GUID (their MD5 digest)";
     } else if (extended.find("</rdf:RDF>") == std::string::npos) {
         xmp.fault = "its bytes are no XMP packet";

@@ -204,18 +204,6 @@ std::string_view without_packet_wrapper(std::string_view packet) {
     return first == std::string_view::npos ? std::string_view() : packet.substr(first, last - first + 1);
 }
 
-std::string md5_upper_hex(std::string_view bytes) {
-    const std::unique_ptr<gchar, decltype(&g_free)> digest(
-        g_compute_checksum_for_data(G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(bytes.data()),
-                                    bytes.size()),
-        &g_free);
-    std::string text(digest.get());
-    std::ranges::transform(text, text.begin(), [](char c) {
-        return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return text;
-}
-
 std::array<char, 4> be32(std::size_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
             static_cast<char>(value)};
@@ -244,7 +232,7 @@ std::vector<std::uint8_t> jpeg_with_xmp(const std::vector<std::uint8_t>& file,
         if (extended.size() > UINT32_MAX) {
             throw std::runtime_error("the photo's XMP data is too large for a JPEG file");
         }
-        const std::string guid = md5_upper_hex(extended);
+        const std::string guid = xmp_extension_digest(extended);
         const std::string main =
             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/"
             "22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" xmlns:xmpNote=\"http://ns.adobe.com/xmp/"
@@ -265,6 +253,18 @@ std::vector<std::uint8_t> jpeg_with_xmp(const std::vector<std::uint8_t>& file,
     static_assert(35 + 32 + 8 + EXTENDED_XMP_PORTION + 2 <= MAXIMUM_SEGMENT_LENGTH);
     out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(insert_at), file.end());
     return out;
+}
+
+std::string xmp_extension_digest(std::string_view extension) {
+    const std::unique_ptr<gchar, decltype(&g_free)> digest(
+        g_compute_checksum_for_data(G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(extension.data()),
+                                    extension.size()),
+        &g_free);
+    std::string text(digest.get());
+    std::ranges::transform(text, text.begin(), [](char c) {
+        return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text;
 }
 
 }  // namespace lumivane

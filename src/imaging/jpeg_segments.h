@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivane {
@@ -46,5 +47,9 @@ inline constexpr std::size_t JPEG_XMP_LIMIT = 65504;
 // std::runtime_error when the bytes are no whole JPEG file.
 std::vector<std::uint8_t> jpeg_with_xmp(const std::vector<std::uint8_t>& file,
                                         const std::vector<std::uint8_t>& xmp);
+
+// The name of an extended XMP packet, by which its main packet and its segments find each other: the
+// MD5 digest of the extension, 32 upper-case hexadecimal digits.
+std::string xmp_extension_digest(std::string_view extension);
 
 }  // namespace lumivane
