@@ -26,10 +26,10 @@ from . import camera, grain
 # card), so it is not drawn.
 BODY_SHARE = 0.0
 # The grain of real cameras' JPEGs on softened scenes: what the network failed on (the model card).
-GRAIN_SHARE = 0.3
-CAMERA_SHARE = 0.3
+GRAIN_SHARE = 0.42
+CAMERA_SHARE = 0.36
 REDUCED_SHARE = 0.25  # of the camera's patches
-CLEAN_SHARE = 0.14
+CLEAN_SHARE = 0.11
 SOFT_CLEAN_SHARE = 0.35  # of the clean patches: a camera's soft photo without grain stays as it is
 MAX_SIGMA = 55.0
 POISSON_SHARE = 0.3
