@@ -139,31 +139,8 @@ VImage open_with_source_loader(const fs::path& path, std::optional<VipsFailOn> f
     return VImage::new_from_source(source, "", options);
 }
 
-// Whether the decoded photo keeps 16 bits: a file of 16-bit samples in an RGB, grey or CMYK colour
-// model. Every other photo is decoded to 8 bits.
-bool keeps_sixteen_bits(const VImage& image) {
-    if (image.format() != VIPS_FORMAT_USHORT) {
-        return false;
-    }
-    switch (image.guess_interpretation()) {
-        case VIPS_INTERPRETATION_sRGB:
-        case VIPS_INTERPRETATION_RGB:
-        case VIPS_INTERPRETATION_B_W:
-        case VIPS_INTERPRETATION_MULTIBAND:
-        case VIPS_INTERPRETATION_RGB16:
-        case VIPS_INTERPRETATION_GREY16:
-        case VIPS_INTERPRETATION_CMYK:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Any colour model and sample format to three channels of 8 bits, or of 16 when keeps_sixteen_bits
-// says so; alpha is dropped, never blended.
-VImage to_rgb(VImage image) {
-    const bool sixteen = keeps_sixteen_bits(image);
-    const VipsInterpretation interpretation = image.guess_interpretation();
+// RGB and grey colour models, whose channels are taken as they are, without a conversion.
+bool is_rgb_or_grey(VipsInterpretation interpretation) {
     switch (interpretation) {
         case VIPS_INTERPRETATION_sRGB:
         case VIPS_INTERPRETATION_RGB:
@@ -171,18 +148,34 @@ VImage to_rgb(VImage image) {
         case VIPS_INTERPRETATION_MULTIBAND:
         case VIPS_INTERPRETATION_RGB16:
         case VIPS_INTERPRETATION_GREY16:
-            break;
-        case VIPS_INTERPRETATION_CMYK:
-            // Through the photo's own profile when it has a whole one (with_whole_profile), else
-            // through the library's standard CMYK profile; the result is sRGB of the photo's depth.
-            image = image.icc_transform("srgb", VImage::option()
-                                                    ->set("embedded", true)
-                                                    ->set("input_profile", "cmyk")
-                                                    ->set("depth", sixteen ? 16 : 8));
-            break;
-        default:  // Lab, XYZ, scRGB and the like
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the decoded photo keeps 16 bits: a file of 16-bit samples in an RGB, grey or CMYK colour
+// model. Every other photo is decoded to 8 bits.
+bool keeps_sixteen_bits(const VImage& image) {
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    return image.format() == VIPS_FORMAT_USHORT &&
+           (is_rgb_or_grey(interpretation) || interpretation == VIPS_INTERPRETATION_CMYK);
+}
+
+// Any colour model and sample format to three channels of 8 bits, or of 16 when keeps_sixteen_bits
+// says so; alpha is dropped, never blended.
+VImage to_rgb(VImage image) {
+    const bool sixteen = keeps_sixteen_bits(image);
+    const VipsInterpretation interpretation = image.guess_interpretation();
+    if (interpretation == VIPS_INTERPRETATION_CMYK) {
+        // Through the photo's own profile when it has a whole one (with_whole_profile), else through
+        // the library's standard CMYK profile; the result is sRGB of the photo's depth.
+        image = image.icc_transform("srgb", VImage::option()
+                                                ->set("embedded", true)
+                                                ->set("input_profile", "cmyk")
+                                                ->set("depth", sixteen ? 16 : 8));
+    } else if (!is_rgb_or_grey(interpretation)) {  // Lab, XYZ, scRGB and the like
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     }
     const VipsBandFormat format = sixteen ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
     if (image.format() != format) {
