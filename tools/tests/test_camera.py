@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The simulated camera's development keeps the scene where it is, with every demosaicker, and its own
-processing of the noise leaves blotchy chroma and soft grain over the scene it was given."""
+processing of the noise leaves blotchy chroma and soft grain over the scene it was given. The grain
+fitted to real cameras' JPEGs is soft in luma, blotchy in chroma and strongest in the mid-tones."""
 
 import os
 import sys
@@ -14,7 +15,7 @@ except ImportError:
     sys.exit(77)  # CTest's skip code, set in tests/CMakeLists.txt
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from denoiser import camera  # noqa: E402
+from denoiser import camera, grain  # noqa: E402
 
 DARK, BRIGHT = 0.1, 0.6
 SIZE = 32
@@ -80,6 +81,36 @@ class NoiseProcessingTest(unittest.TestCase):
                 settings = camera.Camera(shot=0.0, read=0.0, jpeg_quality=90, jpeg_reference=jpeg_reference)
                 noisy, reference = camera.photograph(photo, settings, np.random.default_rng(5))
                 self.assertEqual(np.array_equal(noisy, reference), jpeg_reference)
+
+
+class FittedGrainTest(unittest.TestCase):
+    @staticmethod
+    def residual(clean, seed):
+        noisy = grain.grain_noisy(clean, np.random.default_rng(seed))
+        return (noisy.astype(np.float32) - clean) @ camera.RGB_TO_YCC.T
+
+    @staticmethod
+    def next_pixel_correlation(field):
+        return np.corrcoef(field[:, :-1].ravel(), field[:, 1:].ravel())[0, 1]
+
+    def test_luma_is_soft_over_two_pixels_and_chroma_blotchy(self):
+        clean = np.full((128, 128, 3), 100, dtype=np.uint8)
+        for seed in range(4):
+            with self.subTest(seed=seed):
+                ycc = self.residual(clean, seed)
+                luma, chroma = self.next_pixel_correlation(ycc[:, :, 0]), self.next_pixel_correlation(ycc[:, :, 2])
+                # Real cameras' grain: 0.52 to 0.61 one pixel apart; white noise would be 0, a blur 0.8 or more.
+                self.assertGreater(luma, 0.25)
+                self.assertLess(luma, 0.75)
+                self.assertGreater(chroma, luma)
+
+    def test_grain_is_stronger_in_the_mid_tones_than_in_the_highlights(self):
+        clean = np.full((128, 256, 3), 90, dtype=np.uint8)
+        clean[:, 128:] = 225
+        for seed in range(4):
+            with self.subTest(seed=seed):
+                luma = self.residual(clean, seed)[:, :, 0]
+                self.assertGreater(luma[:, 8:120].std(), 1.5 * luma[:, 136:248].std())
 
 
 if __name__ == "__main__":
