@@ -164,10 +164,13 @@ def calibration_batches():
 
 
 def trained_model(work):
+    """The network that the trainer would export: the average of the weights where the checkpoint has one."""
     model = network.LumivaneDenoiser()
     path = next(path for path in (os.path.join(work, "checkpoint.pt"), train_denoiser.CARRIED_CHECKPOINT)
                 if os.path.exists(path))
-    model.load_state_dict({name: value.float() for name, value in torch.load(path)["model"].items()})
+    state = torch.load(path)
+    weights = state.get("average", state["model"])
+    model.load_state_dict({name: value.float() for name, value in weights.items()})
     return model.eval(), path
 
 
