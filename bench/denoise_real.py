@@ -11,13 +11,15 @@ they lie, outside the project (tools/denoiser/photos.py, REAL_NOISE_PAIRS), and 
 trained on. Every crop is scored by PSNR and SSIM against its mean: as the camera wrote it, through
 OpenCV's fastNlMeansDenoisingColored at its best (the h and hColor of a grid whose mean PSNR over all
 crops is highest) and through lumivane-denoise with the shipped model. Prints a line per crop, a line
-per camera (the name before "_iso") and the mean.
+per camera (the name before "_iso") and the mean, then where the error lies: on flat and textured
+pixels, dark and bright ones, and in its coarse and fine parts.
 
 Goal: the network at least 1 dB above non-local means at its best, over all crops. --pictures writes
 side-by-side crops (noisy, non-local means, network, mean; a row per camera). Uses Debian's
 python3-opencv, python3-skimage and python3-numpy.
 """
 
+import math
 import os
 import statistics
 import sys
@@ -36,6 +38,13 @@ NLM_H = (2, 3, 4, 5, 6, 7, 8, 10)
 NLM_COLOUR_FACTORS = (1.0, 1.5, 2.0)  # hColor = h × factor
 GOAL_DB = 1.0
 PICTURE_CROP = 160  # pixels of each crop in the pictures, shown at 2 ×
+# Where the error lies: the mean image's pixels by their fine detail (the luma's distance from its
+# Gaussian blur of DETAIL_BLUR pixels, of 255) and by their brightness; and the error split at a
+# Gaussian blur of COARSE_BLUR pixels into its coarse part (blotches, a shift of colour) and its fine one.
+DETAIL_BLUR = 1.5
+FLAT_DETAIL, TEXTURED_DETAIL = 1.0, 3.0
+DARK_LUMA, BRIGHT_LUMA = 60, 150
+COARSE_BLUR = 3.0
 
 
 def parse_arguments():
@@ -62,6 +71,31 @@ def best_nlm(pairs):
             if best is None or psnr > best[0]:
                 best = (psnr, h, h * factor, results)
     return best[1:]
+
+
+def error_regions(pairs, nlm_results, net_results):
+    """{region: (RMSE of noisy, non-local means, network)}, pooled over the pixels of every crop."""
+    sums = {}
+
+    def add(region, mask, errors):
+        totals = sums.setdefault(region, [0.0, 0.0, 0.0, 0])
+        for index, error in enumerate(errors):
+            totals[index] += float((error[mask] ** 2).sum())
+        totals[3] += int(mask.sum()) * 3
+
+    for (_, noisy, truth), denoised, net in zip(pairs, nlm_results, net_results):
+        truth_values = truth.astype(np.float32)
+        luma = truth_values.mean(axis=2)
+        detail = np.abs(luma - cv2.GaussianBlur(luma, (0, 0), DETAIL_BLUR))
+        errors = [image.astype(np.float32) - truth_values for image in (noisy, denoised, net)]
+        for region, mask in (("flat", detail < FLAT_DETAIL), ("textured", detail > TEXTURED_DETAIL),
+                             ("dark", luma < DARK_LUMA), ("bright", luma > BRIGHT_LUMA)):
+            add(region, mask, errors)
+        everywhere = np.ones(luma.shape, bool)
+        coarse = [cv2.GaussianBlur(error, (0, 0), COARSE_BLUR) for error in errors]
+        add("all, coarse part", everywhere, coarse)
+        add("all, fine part", everywhere, [error - part for error, part in zip(errors, coarse)])
+    return {region: tuple(math.sqrt(total / totals[3]) for total in totals[:3]) for region, totals in sums.items()}
 
 
 def camera_of(name):
@@ -113,13 +147,23 @@ def main():
     verdict = "met" if lead >= GOAL_DB else f"{GOAL_DB - lead:.2f} dB short"
     print(f"\nLead over non-local means at its best: {lead:+.2f} dB; goal +{GOAL_DB:.1f} dB: {verdict}.")
 
+    regions = error_regions(pairs, nlm_results, net_results)
+    print(f"\nWhere the error lies (RMSE of 255 over all crops' pixels; flat: fine detail of the mean under "
+          f"{FLAT_DETAIL:g}, textured: over {TEXTURED_DETAIL:g}; dark: luma under {DARK_LUMA}, bright: over "
+          f"{BRIGHT_LUMA}; coarse: the error blurred by {COARSE_BLUR:g} pixels):\n")
+    print("| Pixels | Noisy | Non-local means | lumivane-denoise |")
+    print("|---|---:|---:|---:|")
+    for region, figures in regions.items():
+        print(f"| {region} | " + " | ".join(f"{value:.2f}" for value in figures) + " |")
+
     if arguments.pictures:
         firsts = [next(index for index, row in enumerate(rows) if camera_of(row["name"]) == name) for name in cameras]
         picture([(pairs[i][1], nlm_results[i], net_results[i], pairs[i][2]) for i in firsts], arguments.pictures)
         print(f"\nSide-by-side crops (noisy, non-local means, network, mean; a row per camera): {arguments.pictures}")
     if arguments.json:
         write_json(arguments.json, {"pairs": arguments.pairs, "model": arguments.model, "nlm_h": h,
-                                    "nlm_colour_h": colour_h, "lead_db": lead, "goal_db": GOAL_DB, "crops": rows})
+                                    "nlm_colour_h": colour_h, "lead_db": lead, "goal_db": GOAL_DB, "crops": rows,
+                                    "error_regions": regions})
     return 0
 
 
