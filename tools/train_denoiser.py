@@ -40,8 +40,11 @@ BATCH = 16
 # loss, which learns fast and keeps clean detail exact, to the squared error, whose optimum is the
 # mean of what the noise leaves possible, the output that PSNR scores best. The fifth teaches the grain
 # of real cameras' JPEGs on soft scenes (tools/denoiser/grain.py), with Adam carried on.
-PHASES = ((12000, 5e-4, "l1"), (18000, 2.5e-4, "l1"), (24000, 2.5e-4, "l1"), (25000, 3e-5, "mse"),
-          (37000, 1e-4, "mse"))
+# The sixth goes on from the fifth's end at a lower rate with more of the grain, to learn how far the
+# real photos' figure moves when the mix leans towards it.
+GRAIN_MIX = noise.Mix(grain=0.55, camera=0.28, clean=0.10)
+PHASES = ((12000, 5e-4, "l1", noise.MIX), (18000, 2.5e-4, "l1", noise.MIX), (24000, 2.5e-4, "l1", noise.MIX),
+          (25000, 3e-5, "mse", noise.MIX), (37000, 1e-4, "mse", noise.MIX), (43000, 5e-5, "mse", GRAIN_MIX))
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200
@@ -65,12 +68,12 @@ def log(work, text):
 
 
 def phase(step):
-    """(the step it starts at, the step it ends at, its peak learning rate, its loss) of the step's
-    phase; steps beyond the last phase belong to it."""
+    """(the step it starts at, the step it ends at, its peak learning rate, its loss, its mix of noise)
+    of the step's phase; steps beyond the last phase belong to it."""
     start = 0
-    for end, peak, loss in PHASES[:-1]:
+    for end, *rest in PHASES[:-1]:
         if step < end:
-            return start, end, peak, loss
+            return (start, end, *rest)
         start = end
     return (start, *PHASES[-1])
 
@@ -78,7 +81,7 @@ def phase(step):
 def learning_rate(step):
     """Within the step's phase: a linear warm-up over its first steps, then a cosine down to the final
     rate at its end."""
-    start, end, peak, _ = phase(step)
+    start, end, peak, *_ = phase(step)
     offset = step - start
     if offset < WARM_UP:
         return peak * (offset + 1) / WARM_UP
@@ -86,11 +89,11 @@ def learning_rate(step):
     return FINAL_LEARNING_RATE + 0.5 * (peak - FINAL_LEARNING_RATE) * (1 + math.cos(math.pi * progress))
 
 
-def random_batch(images, weights, rng):
+def random_batch(images, weights, rng, mix):
     clean, noisy = [], []
     for _ in range(BATCH):
         image = images[rng.choice(len(images), p=weights)]
-        degraded, target = noise.training_pair(image, PATCH, rng)
+        degraded, target = noise.training_pair(image, PATCH, rng, mix)
         noisy.append(degraded)
         clean.append(target)
 
@@ -295,13 +298,13 @@ def main():
     while step < arguments.steps:
         for group in optimizer.param_groups:
             group["lr"] = learning_rate(step)
-        start, _, _, loss_name = phase(step)
+        start, _, _, loss_name, mix = phase(step)
         if step == start and step > 0 and phase(step - 1)[3] != loss_name:
             # Adam's moments scale with the loss's gradients, which near the optimum are far smaller for
             # the squared error than for L1: moments carried across would hold its steps small for
             # about a thousand steps.
             optimizer.state.clear()
-        noisy, clean = random_batch(images, weights, rng)
+        noisy, clean = random_batch(images, weights, rng, mix)
         loss = LOSSES[loss_name](model(noisy), clean)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()

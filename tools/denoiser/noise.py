@@ -3,9 +3,10 @@
 Training noise, drawn per patch:
 - for BODY_SHARE of the patches, a camera's own JPEG (camera.random_camera_body): the camera below with
   the camera's own processing of the noise, and a JPEG of high quality (tried; not drawn);
-- for GRAIN_SHARE, the grain of a camera's own JPEG as real cameras' photos carry it (grain.py), on the
-  clean patch softened as a camera's photo at full size is, with the softened patch as the target;
-- for CAMERA_SHARE, a camera's noise as it leaves the sensor (camera.py): Poisson-Gaussian noise on a
+- for a share of them (Mix, which each training phase sets), the grain of a camera's own JPEG as real
+  cameras' photos carry it (grain.py), on the clean patch softened as a camera's photo at full size is,
+  with the softened patch as the target;
+- for another share, a camera's noise as it leaves the sensor (camera.py): Poisson-Gaussian noise on a
   Bayer mosaic of the photo turned back into raw light, developed again, for most with a JPEG; a quarter
   of these are seen at half the size, where the grain is finer;
 - for a few, no noise at all, so that clean detail stays as it is: sharp, and softened as above;
@@ -16,6 +17,8 @@ Training noise, drawn per patch:
 - for a share of the patches, mild JPEG compression on top, as a camera or phone writes its photos.
 """
 
+from typing import NamedTuple
+
 import cv2
 import numpy as np
 
@@ -25,11 +28,17 @@ from . import camera, grain
 # shipped network at 0.3 of the patches, it lowered the validation on real cameras' photos (the model
 # card), so it is not drawn.
 BODY_SHARE = 0.0
-# The grain of real cameras' JPEGs on softened scenes: what the network failed on (the model card).
-GRAIN_SHARE = 0.42
-CAMERA_SHARE = 0.36
+
+
+class Mix(NamedTuple):
+    """The shares of the patches that carry each kind of noise; Gaussian noise takes the rest."""
+    grain: float  # the grain of real cameras' JPEGs on softened scenes: what the network failed on
+    camera: float
+    clean: float
+
+
+MIX = Mix(grain=0.42, camera=0.36, clean=0.11)
 REDUCED_SHARE = 0.25  # of the camera's patches
-CLEAN_SHARE = 0.11
 SOFT_CLEAN_SHARE = 0.35  # of the clean patches: a camera's soft photo without grain stays as it is
 MAX_SIGMA = 55.0
 POISSON_SHARE = 0.3
@@ -83,26 +92,26 @@ def orient(patch, rng):
     return np.ascontiguousarray(patch)
 
 
-def training_pair(image, size, rng):
+def training_pair(image, size, rng, mix=MIX):
     """(noisy, target) patches of size × size from a random place of an 8-bit RGB photo, in a random
-    orientation. The target is the clean patch, or for a camera's noise what that camera makes of it
-    in perfect light."""
+    orientation, drawn by the shares of mix. The target is the clean patch, or for a camera's noise what
+    that camera makes of it in perfect light."""
     choice = rng.random()
     if choice < BODY_SHARE:
         patch = orient(random_crop(image, size, rng), rng)
         return camera.photograph(patch, camera.random_camera_body(rng), rng)
     choice -= BODY_SHARE
-    if choice < GRAIN_SHARE:
+    if choice < mix.grain:
         patch = grain.soften(orient(random_crop(image, size, rng), rng), rng)
         return grain.grain_noisy(patch, rng), patch
-    choice -= GRAIN_SHARE
-    reduced = choice < CAMERA_SHARE * REDUCED_SHARE
+    choice -= mix.grain
+    reduced = choice < mix.camera * REDUCED_SHARE
     patch = orient(random_crop(image, 2 * size if reduced else size, rng), rng)
     if reduced:
         return camera.photograph_reduced(patch, camera.random_camera(rng), rng)
-    if choice < CAMERA_SHARE:
+    if choice < mix.camera:
         return camera.photograph(patch, camera.random_camera(rng), rng)
-    if choice < CAMERA_SHARE + CLEAN_SHARE:
+    if choice < mix.camera + mix.clean:
         if rng.random() < SOFT_CLEAN_SHARE:
             patch = grain.soften(patch, rng)
         return patch, patch
