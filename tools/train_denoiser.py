@@ -41,10 +41,12 @@ BATCH = 16
 # mean of what the noise leaves possible, the output that PSNR scores best. The fifth teaches the grain
 # of real cameras' JPEGs on soft scenes (tools/denoiser/grain.py), with Adam carried on.
 # The sixth goes on from the fifth's end at a lower rate with more of the grain, to learn how far the
-# real photos' figure moves when the mix leans towards it.
-GRAIN_MIX = noise.Mix(grain=0.55, camera=0.28, clean=0.10)
-PHASES = ((12000, 5e-4, "l1", noise.MIX), (18000, 2.5e-4, "l1", noise.MIX), (24000, 2.5e-4, "l1", noise.MIX),
-          (25000, 3e-5, "mse", noise.MIX), (37000, 1e-4, "mse", noise.MIX), (43000, 5e-5, "mse", GRAIN_MIX))
+# real photos' figure moves when the mix leans towards it. Each phase names the mix of noise it ran
+# with (tools/denoiser/noise.py), so that a run from an earlier checkpoint draws what that phase drew.
+GRAIN_MIX = noise.Mix(grain=0.55, camera=0.28, clean=0.10, soft_clean=0.35)
+PHASES = ((12000, 5e-4, "l1", noise.CAMERA_MIX), (18000, 2.5e-4, "l1", noise.CAMERA_MIX),
+          (24000, 2.5e-4, "l1", noise.CAMERA_MIX), (25000, 3e-5, "mse", noise.CAMERA_MIX),
+          (37000, 1e-4, "mse", noise.MIX), (43000, 5e-5, "mse", GRAIN_MIX))
 LOSSES = {"l1": functional.l1_loss, "mse": functional.mse_loss}
 FINAL_LEARNING_RATE = 1e-5
 WARM_UP = 200

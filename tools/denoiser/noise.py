@@ -35,11 +35,13 @@ class Mix(NamedTuple):
     grain: float  # the grain of real cameras' JPEGs on softened scenes: what the network failed on
     camera: float
     clean: float
+    soft_clean: float  # of the clean patches: a camera's soft photo without grain stays as it is
 
 
-MIX = Mix(grain=0.42, camera=0.36, clean=0.11)
+# The camera phases', before the grain was fitted.
+CAMERA_MIX = Mix(grain=0.0, camera=0.5, clean=0.08, soft_clean=0.0)
+MIX = Mix(grain=0.42, camera=0.36, clean=0.11, soft_clean=0.35)
 REDUCED_SHARE = 0.25  # of the camera's patches
-SOFT_CLEAN_SHARE = 0.35  # of the clean patches: a camera's soft photo without grain stays as it is
 MAX_SIGMA = 55.0
 POISSON_SHARE = 0.3
 JPEG_SHARE = 0.25
@@ -112,7 +114,7 @@ def training_pair(image, size, rng, mix=MIX):
     if choice < mix.camera:
         return camera.photograph(patch, camera.random_camera(rng), rng)
     if choice < mix.camera + mix.clean:
-        if rng.random() < SOFT_CLEAN_SHARE:
+        if rng.random() < mix.soft_clean:
             patch = grain.soften(patch, rng)
         return patch, patch
     return training_noisy(patch, rng), patch
